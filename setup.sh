@@ -1,0 +1,39 @@
+#!/bin/sh
+# Installs the Debian packages that Tarvola needs to build, run and test.
+# Safe to run again: it only calls apt-get when something is missing.
+set -eu
+
+packages="
+  cmake g++ make pkg-config git
+  qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
+  libbullet-dev
+  libgstreamer1.0-dev gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  libgl-dev libgl1-mesa-dri
+  xvfb xauth fonts-dejavu-core
+"
+
+missing=""
+for package in $packages; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  case "$status" in
+    "install ok installed") ;;
+    *) missing="$missing $package" ;;
+  esac
+done
+
+if [ -z "$missing" ]; then
+  echo "setup: all packages are installed"
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+else
+  as_root="sudo"
+fi
+
+echo "setup: installing$missing"
+$as_root apt-get update
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing

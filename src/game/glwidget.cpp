@@ -1,0 +1,195 @@
+#include "game/glwidget.h"
+
+#include "game/gameclock.h"
+#include "game/projection.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <gst/gst.h>
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+// The most recently built game view; the engine sound's bus watch reaches its pipeline here.
+static GLWidget *activeGameWidget = nullptr;
+
+GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent)
+    : QGLWidget(parent, nullptr, Qt::WindowFlags()),
+      tuning()
+{
+    // The frame swaps the buffers itself once the painter has ended; a second, automatic
+    // swap at the painter's end would show the undrawn buffer every other frame.
+    setAutoBufferSwap(false);
+
+    tuning.m_suspensionStiffness = 5.88f;
+    tuning.m_suspensionCompression = 0.83f;
+    tuning.m_suspensionDamping = 0.88f;
+    tuning.m_maxSuspensionTravelCm = 500.0f;
+    tuning.m_frictionSlip = 10.5f;
+    tuning.m_maxSuspensionForce = 6000.0f;
+    crates.clear();
+    fpsClock = QTime();
+    lapClock = QTime();
+
+    activeGameWidget = this;
+
+    // Keys reach the race from its first moment, without a touch or a focus change. The
+    // mouse is not grabbed: a grab would send the Close button's own clicks to the view.
+    grabKeyboard();
+
+    checkpointPassed = false;
+    audioEnabled = audio;
+    bestLapMs = 99999;
+
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    tickTimer = new QTimer(this);
+
+    this->carSettings = carSettings;
+    this->trackInfo = trackInfo;
+    frameCount = 0;
+
+    grabKeyboard();
+    forwardHeld = false;
+    brakeHeld = false;
+    carX = 0.0f;
+    carY = 100.0f;
+    carZ = 0.0f;
+
+    QHBoxLayout *layout = new QHBoxLayout(this);
+    closeButton = new QPushButton(tr("Close"), this);
+    layout->addWidget(closeButton);
+    setLayout(layout);
+    closeButton->setVisible(false);
+    closeShown = false;
+    connect(closeButton, SIGNAL(clicked()), this, SLOT(hideGame()));
+
+    rateTimer = new QTimer(this);
+
+    if (audio) {
+        connect(rateTimer, SIGNAL(timeout()), this, SLOT(updateRate()));
+        rateTimer->start(2000);
+    }
+}
+
+GLWidget::~GLWidget()
+{
+    if (dynamicsWorld) {
+        for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; --i) {
+            btCollisionObject *object = dynamicsWorld->getCollisionObjectArray()[i];
+            btRigidBody *body = btRigidBody::upcast(object);
+            if (body && body->getMotionState())
+                delete body->getMotionState();
+            dynamicsWorld->removeCollisionObject(object);
+            delete object;
+        }
+    }
+    delete dynamicsWorld;
+    delete vehicleRaycaster;
+    delete vehicle;
+    delete solver;
+    delete broadphase;
+    delete dispatcher;
+    delete collisionConfiguration;
+    crates.clear();
+
+    if (activeGameWidget == this)
+        activeGameWidget = nullptr;
+}
+
+void GLWidget::mousePressEvent(QMouseEvent *event)
+{
+    closeShown = !closeShown;
+    closeButton->setVisible(closeShown);
+    event->accept();
+}
+
+void GLWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    const QString text = event->text();
+    if (text == QLatin1String("w"))
+        forwardHeld = true;
+    if (text == QLatin1String("p"))
+        brakeHeld = true;
+    if (text == QLatin1String("r"))
+        resetTrack();
+}
+
+void GLWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    const QString text = event->text();
+    if (text == QLatin1String("w"))
+        forwardHeld = false;
+    if (text == QLatin1String("p"))
+        brakeHeld = false;
+}
+
+void GLWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.beginNativePainting();
+    glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    painter.endNativePainting();
+    painter.end();
+    swapBuffers();
+}
+
+void GLWidget::initializeGL()
+{
+    connect(tickTimer, SIGNAL(timeout()), this, SLOT(paivita()));
+    tickTimer->start();
+    startClock(lapClock);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GLWidget::resizeGL(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    // The aspect comes from the view's own size, in floating point: the picture keeps its
+    // proportions on every screen.
+    perspectiveProjection(projectionMatrix, this->width(), this->height());
+}
+
+void GLWidget::paivita()
+{
+    update();
+}
+
+void GLWidget::resetTrack()
+{
+    checkpointPassed = false;
+}
+
+void GLWidget::hideGame()
+{
+    if (audioEnabled && enginePipeline)
+        gst_element_set_state(enginePipeline, GST_STATE_NULL);
+    if (QWidget *window = parentWidget())
+        window->close();
+    else
+        close();
+}
+
+void GLWidget::updateRate()
+{
+    if (!audioEnabled || !vehicle || !engineSpeed)
+        return;
+    const double rate = 0.7 + vehicle->getCurrentSpeedKmHour() * 0.013;
+    g_object_set(engineSpeed, "speed", gfloat(rate), nullptr);
+}
+
+void GLWidget::replaySound()
+{
+    if (!audioEnabled || !enginePipeline)
+        return;
+    gst_element_set_state(enginePipeline, GST_STATE_NULL);
+    gst_element_set_state(enginePipeline, GST_STATE_PLAYING);
+}

@@ -1,0 +1,109 @@
+#ifndef GLWIDGET_H
+#define GLWIDGET_H
+
+#include <QGLWidget>
+#include <QList>
+#include <QTime>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+class btAxisSweep3;
+class btCollisionDispatcher;
+class btDefaultCollisionConfiguration;
+class btDefaultVehicleRaycaster;
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+class btSequentialImpulseConstraintSolver;
+class ObjModel;
+class QPushButton;
+class QTimer;
+struct CarSettings;
+struct TrackInfo;
+struct _GstBus;
+struct _GstElement;
+typedef struct _GstBus GstBus;
+typedef struct _GstElement GstElement;
+
+// The game view: one race, from the settings screen's "Apply" to the "Close" button.
+// It owns the physics world, the vehicle, the models and the engine sound, and borrows the
+// tuning record and the track from the settings screen.
+class GLWidget : public QGLWidget
+{
+    Q_OBJECT
+
+public:
+    GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent);
+    ~GLWidget() override;
+
+signals:
+    void onClose();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
+
+private slots:
+    void paivita();
+    void hideGame();
+    void updateRate();
+    void replaySound();
+
+private:
+    void resetTrack();
+
+    friend struct GameViewProbe;  // tests read the race's state through it
+
+    btCollisionDispatcher *dispatcher = nullptr;
+    btSequentialImpulseConstraintSolver *solver = nullptr;
+    btDefaultCollisionConfiguration *collisionConfiguration = nullptr;
+    btDiscreteDynamicsWorld *dynamicsWorld = nullptr;
+    btAxisSweep3 *broadphase = nullptr;
+    btRaycastVehicle::btVehicleTuning tuning;
+    btDefaultVehicleRaycaster *vehicleRaycaster = nullptr;
+    btRaycastVehicle *vehicle = nullptr;
+    btRigidBody *carChassis = nullptr;
+    ObjModel *trackModel = nullptr;
+    ObjModel *truckModel = nullptr;
+    ObjModel *wheelModel = nullptr;
+    float projectionMatrix[16] = {};
+    bool forwardHeld = false;
+    bool brakeHeld = false;
+    bool audioEnabled = false;
+    QTime fpsClock;
+    QTime lapClock;
+    int bestLapMs = 99999;
+    TrackInfo *trackInfo = nullptr;
+    bool checkpointPassed = false;
+    QTimer *tickTimer = nullptr;
+    QTimer *rateTimer = nullptr;
+    int frameCount = 0;
+    bool closeShown = false;
+    QPushButton *closeButton = nullptr;
+    GLuint program = 0;
+    float steering = 0.0f;
+    float carX = 0.0f;
+    float carY = 100.0f;
+    float carZ = 0.0f;
+    float accelX = 0.0f;
+    GLint projectionLocation = -1;
+    GLint matrixLocation = -1;
+    float savedView[16] = {};
+    GLint scaleLocation = -1;
+    ObjModel *crateModel = nullptr;
+    QList<btRigidBody *> crates;
+    CarSettings *carSettings = nullptr;
+    GstBus *engineBus = nullptr;
+    GstElement *engineSink = nullptr;
+    GstElement *engineSource = nullptr;
+    GstElement *engineConverter = nullptr;
+    GstElement *engineDecoder = nullptr;
+    GstElement *engineSpeed = nullptr;
+    GstElement *engineParser = nullptr;
+    GstElement *enginePipeline = nullptr;
+};
+
+#endif

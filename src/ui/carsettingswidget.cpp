@@ -1,0 +1,60 @@
+#include "ui/carsettingswidget.h"
+
+#include "app/carsettings.h"
+#include "app/stackedwindow.h"
+#include "app/trackinfo.h"
+#include "game/glwidget.h"
+#include "ui/sliderfields.h"
+
+#include <QMainWindow>
+
+carSettingsWidget::carSettingsWidget(TrackInfo *track, bool audio, QWidget *parent)
+    : QWidget(parent, Qt::WindowFlags())
+{
+    setupUi(this);
+    carSettings = new CarSettings;
+    connect(applyButton, SIGNAL(clicked()), this, SLOT(onApply()));
+    connect(defaultsButton, SIGNAL(clicked()), this, SLOT(onDefaults()));
+    connect(backButton, SIGNAL(clicked()), this, SLOT(onBack()));
+    onDefaults();
+    trackInfo = track;
+    audioEnabled = audio;
+}
+
+carSettingsWidget::~carSettingsWidget()
+{
+    // Its races are children of this screen and are gone by now, so nothing borrows these.
+    delete carSettings;
+    delete trackInfo;
+}
+
+void carSettingsWidget::onApply()
+{
+    storeSliders(*this, *carSettings);
+
+    QMainWindow *window = new QMainWindow(this, Qt::WindowFlags());
+    setStackedWindow(window);
+    window->resize(800, 480);
+    window->showFullScreen();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+
+    GLWidget *game = new GLWidget(carSettings, trackInfo, audioEnabled, window);
+    setStackedWindow(game);
+    game->resize(800, 480);
+    window->setCentralWidget(game);
+}
+
+void carSettingsWidget::onDefaults()
+{
+    delete carSettings;
+    carSettings = new CarSettings;
+    loadSliders(*this, *carSettings);
+}
+
+void carSettingsWidget::onBack()
+{
+    delete carSettings;
+    carSettings = nullptr;
+    setAttribute(Qt::WA_DeleteOnClose);
+    close();
+}

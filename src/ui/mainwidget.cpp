@@ -1,0 +1,91 @@
+#include "ui/mainwidget.h"
+
+#include "app/stackedwindow.h"
+#include "app/trackinfo.h"
+#include "ui/carsettingswidget.h"
+#include "ui/helpwidget.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+mainWidget *theMainWidget = nullptr;
+
+mainWidget::mainWidget(QWidget *parent)
+    : QWidget(parent, Qt::WindowFlags())
+{
+    theMainWidget = this;
+    setupUi(this);
+    setStackedWindow(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    audioEnabled = true;
+
+    connect(lbutton1, SIGNAL(clicked()), this, SLOT(onl1()));
+    connect(lbutton2, SIGNAL(clicked()), this, SLOT(onl2()));
+    connect(lbutton3, SIGNAL(clicked()), this, SLOT(onl3()));
+    connect(audioCheck, SIGNAL(stateChanged(int)), this, SLOT(onAudioStateChanged(int)));
+    connect(musicCheck, SIGNAL(stateChanged(int)), this, SLOT(onMusicStateChanged(int)));
+    connect(helpButton, SIGNAL(clicked()), this, SLOT(onHelp()));
+    connect(quitButton, SIGNAL(clicked()), this, SLOT(close()));
+
+    // The boxes start unchecked, so checking them runs their slots: audio on, music playing.
+    audioCheck->setCheckState(Qt::Checked);
+    musicCheck->setCheckState(Qt::Checked);
+}
+
+mainWidget::~mainWidget()
+{
+    if (theMainWidget == this)
+        theMainWidget = nullptr;
+}
+
+void mainWidget::onl1()
+{
+    openTrack(1);
+}
+
+void mainWidget::onl2()
+{
+    openTrack(2);
+}
+
+void mainWidget::onl3()
+{
+    openTrack(3);
+}
+
+void mainWidget::openTrack(int number)
+{
+    // The settings screen keeps the track for its whole life and releases it with itself.
+    carSettingsWidget *settings = new carSettingsWidget(createTrackInfo(number), audioEnabled, this);
+    setStackedWindow(settings);
+    settings->setWindowFlags(Qt::Window);
+    settings->showFullScreen();
+}
+
+void mainWidget::onHelp()
+{
+    // A closed help screen is only hidden; each press opens a new one.
+    helpWidget *help = new helpWidget(this);
+    setStackedWindow(help);
+    help->setWindowFlags(Qt::Window);
+    help->showFullScreen();
+}
+
+void mainWidget::onAudioStateChanged(int state)
+{
+    audioEnabled = state == Qt::Checked;
+}
+
+void mainWidget::onMusicStateChanged(int)
+{
+}
+
+void mainWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    // Loaded at every paint and stretched over the whole menu; a missing picture draws nothing.
+    const QPixmap background(QStringLiteral(":/textures/menuback.png"));
+    painter.drawPixmap(QRectF(0, 0, width(), height()), background, QRectF());
+    painter.end();
+    QWidget::paintEvent(event);
+}

@@ -1,0 +1,283 @@
+// The game view's shell: keys, the Close button, the projection and its life cycle.
+#include "app/carsettings.h"
+#include "app/trackinfo.h"
+#include "game/glwidget.h"
+#include "game/projection.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+struct GameViewProbe
+{
+    static bool forwardHeld(const GLWidget *view) { return view->forwardHeld; }
+    static bool brakeHeld(const GLWidget *view) { return view->brakeHeld; }
+    static bool closeShown(const GLWidget *view) { return view->closeShown; }
+    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
+    static QTimer *tickTimer(const GLWidget *view) { return view->tickTimer; }
+    static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
+    static bool lapClockRunning(const GLWidget *view) { return view->lapClock.isValid(); }
+    static const float *projection(const GLWidget *view) { return view->projectionMatrix; }
+    static bool checkpointPassed(const GLWidget *view) { return view->checkpointPassed; }
+    static void passCheckpoint(GLWidget *view) { view->checkpointPassed = true; }
+    static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }
+    static QVector<float> camera(const GLWidget *view) { return {view->carX, view->carY, view->carZ}; }
+};
+
+namespace {
+
+// A race as the settings screen opens one: a full-screen window with the view inside.
+struct GameWindow
+{
+    GameWindow(bool audio = false)
+        : track(createTrackInfo(1))
+    {
+        window = new QMainWindow;
+        window->resize(800, 480);
+        window->showFullScreen();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        view = new GLWidget(&settings, track.get(), audio, window);
+        view->resize(800, 480);
+        window->setCentralWidget(view);
+    }
+    ~GameWindow() { delete window.data(); }
+
+    bool waitUntilRunning()
+    {
+        return QTest::qWaitForWindowExposed(window)
+            && QTest::qWaitFor([this] { return GameViewProbe::tickTimer(view)->isActive(); });
+    }
+
+    // Keys and clicks go to the window, as the display server delivers them, so they
+    // take the toolkit's own routes to the view.
+    QWindow *handle() const { return window->windowHandle(); }
+    QPoint inWindow(const QWidget *widget, QPoint point) const { return widget->mapTo(window, point); }
+
+    void key(QEvent::Type type, int key, const QString &text, bool autoRepeat)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+        QCoreApplication::sendEvent(handle(), &event);
+    }
+
+    CarSettings settings;
+    std::unique_ptr<TrackInfo> track;
+    QPointer<QMainWindow> window;
+    GLWidget *view = nullptr;
+};
+
+struct KeyStep
+{
+    bool press;
+    int key;
+    const char *text;
+    bool autoRepeat;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<KeyStep>)
+
+class GameViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysSetTheHeldControls_data();
+    void keysSetTheHeldControls();
+    void resetKeyClearsTheCheckpoint();
+    void touchTogglesCloseAndCloseEndsTheGame();
+    void projectionTerms_data();
+    void projectionTerms();
+    void resizeSetsTheProjectionFromTheViewsSize();
+    void firstShowStartsTheTickAndTheLapClock();
+    void frameIsTheSkyColour();
+    void rateTimerRunsOnlyWithAudio();
+    void viewDestroyedBeforeItsGLStartHasNothingToRelease();
+};
+
+void GameViewTest::keysSetTheHeldControls_data()
+{
+    QTest::addColumn<QVector<KeyStep>>("steps");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<bool>("brake");
+
+    const KeyStep wDown{true, Qt::Key_W, "w", false};
+    const KeyStep wUp{false, Qt::Key_W, "w", false};
+    const KeyStep pDown{true, Qt::Key_P, "p", false};
+    const KeyStep pUp{false, Qt::Key_P, "p", false};
+
+    QTest::newRow("nothing") << QVector<KeyStep>{} << false << false;
+    QTest::newRow("w held") << QVector<KeyStep>{wDown} << true << false;
+    QTest::newRow("w pressed and released") << QVector<KeyStep>{wDown, wUp} << false << false;
+    QTest::newRow("p held") << QVector<KeyStep>{pDown} << false << true;
+    QTest::newRow("p pressed and released") << QVector<KeyStep>{pDown, pUp} << false << false;
+    QTest::newRow("w and p together") << QVector<KeyStep>{wDown, pDown} << true << true;
+    QTest::newRow("auto-repeat release keeps w held")
+        << QVector<KeyStep>{wDown, {false, Qt::Key_W, "w", true}, {true, Qt::Key_W, "w", true}} << true << false;
+    QTest::newRow("auto-repeat press does not start w")
+        << QVector<KeyStep>{{true, Qt::Key_W, "w", true}} << false << false;
+    QTest::newRow("upper-case W does nothing") << QVector<KeyStep>{{true, Qt::Key_W, "W", false}} << false << false;
+    QTest::newRow("upper-case P does nothing") << QVector<KeyStep>{{true, Qt::Key_P, "P", false}} << false << false;
+    QTest::newRow("release of W keeps w held") << QVector<KeyStep>{wDown, {false, Qt::Key_W, "W", false}} << true << false;
+    QTest::newRow("other keys do nothing")
+        << QVector<KeyStep>{{true, Qt::Key_A, "a", false}, {true, Qt::Key_Space, " ", false},
+                            {true, Qt::Key_Up, "", false}, {true, Qt::Key_W, "ww", false}}
+        << false << false;
+    QTest::newRow("r while w is held keeps w held") << QVector<KeyStep>{wDown, {true, Qt::Key_R, "r", false}} << true << false;
+}
+
+// The view takes its keys from the moment it exists, without a click or a focus change.
+void GameViewTest::keysSetTheHeldControls()
+{
+    QFETCH(QVector<KeyStep>, steps);
+    QFETCH(bool, forward);
+    QFETCH(bool, brake);
+
+    GameWindow game;
+    QVERIFY(QTest::qWaitForWindowExposed(game.window));
+    for (const KeyStep &step : steps)
+        game.key(step.press ? QEvent::KeyPress : QEvent::KeyRelease, step.key, QString::fromLatin1(step.text), step.autoRepeat);
+    QCOMPARE(GameViewProbe::forwardHeld(game.view), forward);
+    QCOMPARE(GameViewProbe::brakeHeld(game.view), brake);
+}
+
+void GameViewTest::resetKeyClearsTheCheckpoint()
+{
+    GameWindow game;
+    QVERIFY(game.waitUntilRunning());
+    GameViewProbe::passCheckpoint(game.view);
+    game.key(QEvent::KeyPress, Qt::Key_R, QStringLiteral("R"), false);
+    QVERIFY(GameViewProbe::checkpointPassed(game.view));
+    game.key(QEvent::KeyPress, Qt::Key_R, QStringLiteral("r"), false);
+    QVERIFY(!GameViewProbe::checkpointPassed(game.view));
+}
+
+void GameViewTest::touchTogglesCloseAndCloseEndsTheGame()
+{
+    GameWindow game;
+    QVERIFY(game.waitUntilRunning());
+    QPushButton *close = GameViewProbe::closeButton(game.view);
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    QVERIFY(!close->isVisible());
+
+    QTest::mouseClick(game.handle(), Qt::LeftButton, Qt::NoModifier, game.inWindow(game.view, QPoint(20, 20)));
+    QVERIFY(GameViewProbe::closeShown(game.view));
+    QTRY_VERIFY(close->isVisible());
+
+    QTest::mouseClick(game.handle(), Qt::LeftButton, Qt::NoModifier, game.inWindow(game.view, QPoint(20, 20)));
+    QVERIFY(!GameViewProbe::closeShown(game.view));
+    QVERIFY(!close->isVisible());
+
+    QTest::mouseClick(game.handle(), Qt::LeftButton, Qt::NoModifier, game.inWindow(game.view, QPoint(700, 460)));
+    QTRY_VERIFY(close->isVisible());
+    QSignalSpy clicked(close, &QPushButton::clicked);
+    QTest::mouseClick(game.handle(), Qt::LeftButton, Qt::NoModifier, game.inWindow(close, close->rect().center()));
+    QCOMPARE(clicked.count(), 1);
+    QTRY_VERIFY(game.window.isNull());
+}
+
+void GameViewTest::projectionTerms_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<float>("aspect");
+    QTest::newRow("handset 800 x 480") << 800 << 480 << 800.0f / 480.0f;
+    QTest::newRow("portrait 480 x 800") << 480 << 800 << 0.6f;
+    QTest::newRow("desktop 1920 x 1080") << 1920 << 1080 << 1920.0f / 1080.0f;
+    QTest::newRow("square") << 600 << 600 << 1.0f;
+    QTest::newRow("no height counts as one pixel") << 800 << 0 << 800.0f;
+}
+
+void GameViewTest::projectionTerms()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(float, aspect);
+
+    QCOMPARE(viewAspect(width, height), aspect);
+
+    float matrix[16];
+    for (float &term : matrix)
+        term = 42.0f;
+    perspectiveProjection(matrix, width, height);
+
+    const float f = float(1.0 / std::tan(double(0.392625f)));
+    QVERIFY(std::abs(f - 2.41474f) < 1e-4f);
+    for (int i = 0; i < 16; ++i) {
+        float expected = 0.0f;
+        switch (i) {
+        case 0: expected = f / aspect; break;
+        case 5: expected = f; break;
+        case 10: expected = -0.998001998f; break;
+        case 11: expected = 1.998001998f; break;
+        case 14: expected = -1.0f; break;
+        default: break;
+        }
+        QVERIFY2(matrix[i] == expected, qPrintable(QStringLiteral("index %1: %2").arg(i).arg(matrix[i])));
+    }
+}
+
+void GameViewTest::resizeSetsTheProjectionFromTheViewsSize()
+{
+    GameWindow game;
+    QVERIFY(game.waitUntilRunning());
+    float expected[16];
+    perspectiveProjection(expected, game.view->width(), game.view->height());
+    QVERIFY(game.view->width() > 0 && game.view->height() > 0);
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(GameViewProbe::projection(game.view)[i], expected[i]);
+}
+
+void GameViewTest::firstShowStartsTheTickAndTheLapClock()
+{
+    GameWindow game;
+    QVERIFY(!GameViewProbe::tickTimer(game.view)->isActive());
+    QVERIFY(!GameViewProbe::lapClockRunning(game.view));
+    QCOMPARE(GameViewProbe::camera(game.view), (QVector<float>{0.0f, 100.0f, 0.0f}));
+
+    QVERIFY(game.waitUntilRunning());
+    QCOMPARE(GameViewProbe::tickTimer(game.view)->interval(), 0);
+    QVERIFY(GameViewProbe::lapClockRunning(game.view));
+}
+
+void GameViewTest::frameIsTheSkyColour()
+{
+    GameWindow game;
+    QVERIFY(game.waitUntilRunning());
+    QTest::qWait(100);
+    const QImage frame = game.view->grabFrameBuffer();
+    QVERIFY(!frame.isNull());
+    const QRgb sky = qRgb(0, 0, 102);
+    QCOMPARE(frame.pixel(5, 5), sky);
+    QCOMPARE(frame.pixel(frame.width() / 2, frame.height() / 2), sky);
+    QCOMPARE(frame.pixel(frame.width() - 5, frame.height() - 5), sky);
+}
+
+void GameViewTest::rateTimerRunsOnlyWithAudio()
+{
+    GameWindow silent(false);
+    QVERIFY(!GameViewProbe::rateTimer(silent.view)->isActive());
+
+    GameWindow loud(true);
+    QVERIFY(GameViewProbe::rateTimer(loud.view)->isActive());
+    QCOMPARE(GameViewProbe::rateTimer(loud.view)->interval(), 2000);
+}
+
+void GameViewTest::viewDestroyedBeforeItsGLStartHasNothingToRelease()
+{
+    CarSettings settings;
+    std::unique_ptr<TrackInfo> track(createTrackInfo(2));
+    QPointer<GLWidget> view = new GLWidget(&settings, track.get(), true, nullptr);
+    QVERIFY(!GameViewProbe::hasWorld(view));
+    QVERIFY(!GameViewProbe::tickTimer(view)->isActive());
+    delete view.data();
+    QVERIFY(view.isNull());
+    QVERIFY(!QWidget::keyboardGrabber());
+}
+
+QTEST_MAIN(GameViewTest)
+#include "test_gameview.moc"

@@ -1,0 +1,319 @@
+// How the screens open over one another and close again, and what they hand on.
+#include "app/carsettings.h"
+#include "app/trackinfo.h"
+#include "game/glwidget.h"
+#include "ui/carsettingswidget.h"
+#include "ui/helpwidget.h"
+#include "ui/mainwidget.h"
+
+#include <QMainWindow>
+#include <QScreen>
+#include <QtTest>
+
+struct GameViewProbe
+{
+    static const CarSettings *carSettings(const GLWidget *view) { return view->carSettings; }
+    static const TrackInfo *trackInfo(const GLWidget *view) { return view->trackInfo; }
+    static bool audioEnabled(const GLWidget *view) { return view->audioEnabled; }
+    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
+};
+
+namespace {
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A check box spans the menu's width, but only its mark and label take a click.
+void clickMark(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+// Deletions after close() wait for the event loop.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+bool isStackedFullScreenWindow(QWidget *screen)
+{
+    return screen->isWindow() && screen->isVisible() && screen->isFullScreen()
+        && screen->property("stackedWindow").toBool();
+}
+
+template <typename T>
+QList<T *> directChildren(QWidget *parent)
+{
+    return parent->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+class ScreenFlowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void menuIsAFixedFullScreenWindow();
+    void trackButtonOpensItsSettingsScreen_data();
+    void trackButtonOpensItsSettingsScreen();
+    void backToMenuDestroysTheScreenAndChoosingAgainMakesANewOne();
+    void applyOpensAGameThatBorrowsTheRecords();
+    void closingTheGameKeepsTheSlidersAndApplyStartsAnother();
+    void defaultsRestoresEverySlider();
+    void audioBoxReachesOnlyLaterScreens();
+    void helpOpensAHiddenOnCloseScreenEachTime();
+    void exitGameEndsWithHiddenScreensAround();
+
+private:
+    QPointer<mainWidget> menu;
+};
+
+void ScreenFlowTest::init()
+{
+    menu = new mainWidget(nullptr);
+    menu->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+}
+
+void ScreenFlowTest::cleanup()
+{
+    delete menu.data();
+    settle();
+}
+
+void ScreenFlowTest::menuIsAFixedFullScreenWindow()
+{
+    QVERIFY(isStackedFullScreenWindow(menu));
+    QVERIFY(menu->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!menu->parentWidget());
+    QCOMPARE(menu->size(), QSize(800, 480));
+    QVERIFY(menu->screen()->geometry().contains(menu->geometry()));
+    QCOMPARE(theMainWidget, menu.data());
+    QVERIFY(menu->audioEnabled);
+    QCOMPARE(menu->audioCheck->checkState(), Qt::Checked);
+    QCOMPARE(menu->musicCheck->checkState(), Qt::Checked);
+}
+
+void ScreenFlowTest::trackButtonOpensItsSettingsScreen_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("objPath");
+    QTest::addColumn<float>("gateRadius");
+    QTest::newRow("Track 1") << 1 << ":/textures/kentta.obj" << 13.0f;
+    QTest::newRow("Track 2") << 2 << ":/textures/kentta2.obj" << 30.0f;
+    QTest::newRow("Track 3") << 3 << ":/textures/kentta3.obj" << 20.0f;
+}
+
+void ScreenFlowTest::trackButtonOpensItsSettingsScreen()
+{
+    QFETCH(int, number);
+    QFETCH(QString, objPath);
+    QFETCH(float, gateRadius);
+
+    QPushButton *buttons[] = {menu->lbutton1, menu->lbutton2, menu->lbutton3};
+    click(buttons[number - 1]);
+
+    const QList<carSettingsWidget *> screens = directChildren<carSettingsWidget>(menu);
+    QCOMPARE(screens.size(), 1);
+    carSettingsWidget *settings = screens.first();
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QVERIFY(isStackedFullScreenWindow(settings));
+    QCOMPARE(settings->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(!settings->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(settings->trackInfo);
+    QCOMPARE(settings->trackInfo->objPath, objPath);
+    QCOMPARE(settings->trackInfo->gateRadius, gateRadius);
+    QVERIFY(settings->audioEnabled);
+    QVERIFY(settings->carSettings);
+    QCOMPARE(settings->sMass->value(), 900);
+    QCOMPARE(settings->sSusDampR->value(), 2);
+}
+
+void ScreenFlowTest::backToMenuDestroysTheScreenAndChoosingAgainMakesANewOne()
+{
+    click(menu->lbutton2);
+    QPointer<carSettingsWidget> first = directChildren<carSettingsWidget>(menu).value(0);
+    QVERIFY(first);
+    first->sEngine->setValue(9000);
+
+    click(first->backButton);
+    settle();
+    QVERIFY(first.isNull());
+    QVERIFY(menu->isVisible());
+
+    click(menu->lbutton2);
+    const QList<carSettingsWidget *> screens = directChildren<carSettingsWidget>(menu);
+    QCOMPARE(screens.size(), 1);
+    QCOMPARE(screens.first()->sEngine->value(), 2000);
+    QCOMPARE(screens.first()->trackInfo->startPosition, btVector3(-110, -2, 80));
+}
+
+void ScreenFlowTest::applyOpensAGameThatBorrowsTheRecords()
+{
+    click(menu->lbutton3);
+    carSettingsWidget *settings = directChildren<carSettingsWidget>(menu).value(0);
+    QVERIFY(settings);
+    settings->sEngine->setValue(5000);
+    click(settings->applyButton);
+
+    const QList<QMainWindow *> windows = directChildren<QMainWindow>(settings);
+    QCOMPARE(windows.size(), 1);
+    QMainWindow *window = windows.first();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(isStackedFullScreenWindow(window));
+    QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+
+    GLWidget *view = qobject_cast<GLWidget *>(window->centralWidget());
+    QVERIFY(view);
+    QVERIFY(view->property("stackedWindow").toBool());
+    QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(GameViewProbe::carSettings(view), settings->carSettings);
+    QCOMPARE(GameViewProbe::trackInfo(view), settings->trackInfo);
+    QVERIFY(GameViewProbe::audioEnabled(view));
+    QCOMPARE(settings->carSettings->enginePower, 5000.0f);
+    QCOMPARE(settings->carSettings->suspensionDampingFront, 2.0f);
+}
+
+void ScreenFlowTest::closingTheGameKeepsTheSlidersAndApplyStartsAnother()
+{
+    click(menu->lbutton1);
+    carSettingsWidget *settings = directChildren<carSettingsWidget>(menu).value(0);
+    QVERIFY(settings);
+    settings->sMass->setValue(1234);
+    click(settings->applyButton);
+    QPointer<QMainWindow> firstGame = directChildren<QMainWindow>(settings).value(0);
+    QVERIFY(firstGame);
+    QVERIFY(QTest::qWaitForWindowExposed(firstGame));
+    GLWidget *view = qobject_cast<GLWidget *>(firstGame->centralWidget());
+    const CarSettings *record = settings->carSettings;
+    const TrackInfo *track = settings->trackInfo;
+
+    QPushButton *close = GameViewProbe::closeButton(view);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTRY_VERIFY(close->isVisible());
+    click(close);
+    settle();
+    QTRY_VERIFY(firstGame.isNull());
+    QVERIFY(settings->isVisible());
+    QCOMPARE(settings->sMass->value(), 1234);
+
+    settings->sRollInf->setValue(3);
+    click(settings->applyButton);
+    QMainWindow *secondGame = directChildren<QMainWindow>(settings).value(0);
+    QVERIFY(secondGame);
+    GLWidget *secondView = qobject_cast<GLWidget *>(secondGame->centralWidget());
+    QCOMPARE(GameViewProbe::carSettings(secondView), record);
+    QCOMPARE(GameViewProbe::trackInfo(secondView), track);
+    QCOMPARE(record->chassisMass, 1234.0f);
+    QCOMPARE(record->rollInfluence, 3.0f);
+}
+
+void ScreenFlowTest::defaultsRestoresEverySlider()
+{
+    click(menu->lbutton1);
+    carSettingsWidget *settings = directChildren<carSettingsWidget>(menu).value(0);
+    QVERIFY(settings);
+    QList<QSlider *> sliders = settings->findChildren<QSlider *>();
+    QCOMPARE(sliders.size(), 15);
+    for (QSlider *slider : sliders)
+        slider->setValue(slider->maximum());
+    click(settings->applyButton);
+    QCOMPARE(settings->carSettings->chassisMass, 5000.0f);
+    delete directChildren<QMainWindow>(settings).value(0);
+
+    click(settings->defaultsButton);
+    const int expected[15] = {900, 2000, 200, 1, 0, 1000, 20, 2, 0, 4, 1000, 20, 2, 0, 4};
+    QSlider *inOrder[15] = {settings->sMass, settings->sEngine, settings->sBreak, settings->sMassPos,
+                            settings->sRollInf, settings->sFrictionF, settings->sSusStiffF, settings->sSusDampF,
+                            settings->sSusLengthF, settings->sSusCompF, settings->sFrictionR, settings->sSusStiffR,
+                            settings->sSusDampR, settings->sSusLengthR, settings->sSusCompR};
+    for (int i = 0; i < 15; ++i)
+        QCOMPARE(inOrder[i]->value(), expected[i]);
+    // A fresh record with the fractional defaults, until the next Apply stores the sliders.
+    QCOMPARE(settings->carSettings->chassisMass, 900.0f);
+    QCOMPARE(settings->carSettings->suspensionDampingFront, 2.3f);
+}
+
+void ScreenFlowTest::audioBoxReachesOnlyLaterScreens()
+{
+    click(menu->lbutton1);
+    carSettingsWidget *before = directChildren<carSettingsWidget>(menu).value(0);
+    QVERIFY(before);
+    before->close();
+
+    menu->activateWindow();
+    clickMark(menu->audioCheck);
+    QCOMPARE(menu->audioCheck->checkState(), Qt::Unchecked);
+    QVERIFY(!menu->audioEnabled);
+    QVERIFY(before->audioEnabled);
+
+    click(menu->lbutton2);
+    const QList<carSettingsWidget *> screens = directChildren<carSettingsWidget>(menu);
+    QCOMPARE(screens.size(), 2);
+    carSettingsWidget *after = screens.last();
+    QVERIFY(!after->audioEnabled);
+    click(after->applyButton);
+    GLWidget *view = qobject_cast<GLWidget *>(directChildren<QMainWindow>(after).value(0)->centralWidget());
+    QVERIFY(view);
+    QVERIFY(!GameViewProbe::audioEnabled(view));
+
+    menu->onAudioStateChanged(Qt::PartiallyChecked);
+    QVERIFY(!menu->audioEnabled);
+    menu->onAudioStateChanged(Qt::Checked);
+    QVERIFY(menu->audioEnabled);
+}
+
+void ScreenFlowTest::helpOpensAHiddenOnCloseScreenEachTime()
+{
+    click(menu->helpButton);
+    QList<helpWidget *> helps = directChildren<helpWidget>(menu);
+    QCOMPARE(helps.size(), 1);
+    QPointer<helpWidget> first = helps.first();
+    QVERIFY(QTest::qWaitForWindowExposed(first));
+    QVERIFY(isStackedFullScreenWindow(first));
+    QCOMPARE(first->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(!first->testAttribute(Qt::WA_DeleteOnClose));
+
+    click(first->closeButton);
+    settle();
+    QVERIFY(first);
+    QVERIFY(!first->isVisible());
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->musicCheck->checkState(), Qt::Checked);
+
+    click(menu->helpButton);
+    helps = directChildren<helpWidget>(menu);
+    QCOMPARE(helps.size(), 2);
+    QVERIFY(!first->isVisible());
+    QVERIFY(helps.last()->isVisible());
+    click(helps.last()->closeButton);
+    QVERIFY(!helps.last()->isVisible());
+}
+
+void ScreenFlowTest::exitGameEndsWithHiddenScreensAround()
+{
+    click(menu->helpButton);
+    QPointer<helpWidget> help = directChildren<helpWidget>(menu).value(0);
+    click(help->closeButton);
+    click(menu->lbutton1);
+    QPointer<carSettingsWidget> settings = directChildren<carSettingsWidget>(menu).value(0);
+    click(settings->backButton);
+    settle();
+
+    // The program's end through the last window closing is walked by the startup test.
+    click(menu->quitButton);
+    settle();
+    QVERIFY(menu.isNull());
+    QVERIFY(help.isNull());
+    QVERIFY(settings.isNull());
+    QVERIFY(!theMainWidget);
+}
+
+QTEST_MAIN(ScreenFlowTest)
+#include "test_screenflow.moc"
