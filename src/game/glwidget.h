@@ -1,6 +1,8 @@
 #ifndef GLWIDGET_H
 #define GLWIDGET_H
 
+#include "device/gsttypes.h"
+
 #include <QGLWidget>
 #include <QList>
 #include <QTime>
@@ -19,10 +21,6 @@ class QPushButton;
 class QTimer;
 struct CarSettings;
 struct TrackInfo;
-struct _GstBus;
-struct _GstElement;
-typedef struct _GstBus GstBus;
-typedef struct _GstElement GstElement;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
 // It owns the physics world, the vehicle, the models and the engine sound, and borrows the

@@ -1,14 +1,10 @@
 #ifndef MAINWIDGET_H
 #define MAINWIDGET_H
 
+#include "device/gsttypes.h"
 #include "ui_mainform.h"
 
 #include <QWidget>
-
-struct _GstBus;
-struct _GstElement;
-typedef struct _GstBus GstBus;
-typedef struct _GstElement GstElement;
 
 // The main menu: three tracks, the Audio and Music boxes, Help and Exit Game, over the
 // game's picture. It lives from start-up to Exit Game and keeps the menu music.

@@ -1,0 +1,11 @@
+#ifndef GSTTYPES_H
+#define GSTTYPES_H
+
+// The sound pipelines' GStreamer types, named without pulling GLib's headers into every
+// screen's header.
+struct _GstBus;
+struct _GstElement;
+typedef struct _GstBus GstBus;
+typedef struct _GstElement GstElement;
+
+#endif
