@@ -29,9 +29,6 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     tuning.m_maxSuspensionTravelCm = 500.0f;
     tuning.m_frictionSlip = 10.5f;
     tuning.m_maxSuspensionForce = 6000.0f;
-    crates.clear();
-    fpsClock = QTime();
-    lapClock = QTime();
 
     activeGameWidget = this;
 
@@ -39,9 +36,7 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     // mouse is not grabbed: a grab would send the Close button's own clicks to the view.
     grabKeyboard();
 
-    checkpointPassed = false;
     audioEnabled = audio;
-    bestLapMs = 99999;
 
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -49,21 +44,12 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
 
     this->carSettings = carSettings;
     this->trackInfo = trackInfo;
-    frameCount = 0;
-
-    grabKeyboard();
-    forwardHeld = false;
-    brakeHeld = false;
-    carX = 0.0f;
-    carY = 100.0f;
-    carZ = 0.0f;
 
     QHBoxLayout *layout = new QHBoxLayout(this);
     closeButton = new QPushButton(tr("Close"), this);
     layout->addWidget(closeButton);
     setLayout(layout);
     closeButton->setVisible(false);
-    closeShown = false;
     connect(closeButton, SIGNAL(clicked()), this, SLOT(hideGame()));
 
     rateTimer = new QTimer(this);

@@ -55,6 +55,9 @@ private:
 
     friend struct GameViewProbe;  // tests read the race's state through it
 
+    // Every member starts as a race before its first frame has it: no world yet, nothing
+    // held, no lap run, the camera high above the origin until the first tick.
+
     btCollisionDispatcher *dispatcher = nullptr;
     btSequentialImpulseConstraintSolver *solver = nullptr;
     btDefaultCollisionConfiguration *collisionConfiguration = nullptr;
