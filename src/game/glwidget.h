@@ -57,7 +57,6 @@ private:
 
     // Every member starts as a race before its first frame has it: no world yet, nothing
     // held, no lap run, the camera high above the origin until the first tick.
-
     btCollisionDispatcher *dispatcher = nullptr;
     btSequentialImpulseConstraintSolver *solver = nullptr;
     btDefaultCollisionConfiguration *collisionConfiguration = nullptr;
