@@ -1,16 +1,27 @@
 #!/bin/sh
 # Installs the Debian packages that Tarvola needs to build, run and test.
 # Safe to run again: it only calls apt-get when something is missing.
+#
+#   ./setup.sh                 install the packages
+#   ./setup.sh install BUILD   also install the game built in BUILD (the game reads its
+#                              sounds from /opt/tarvola, so this needs root)
 set -eu
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+else
+  as_root="sudo"
+fi
 
 packages="
   cmake g++ make pkg-config git
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
-  libbullet-dev
+  libbullet-dev libtinyobjloader-dev
   libgstreamer1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   libgl-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core desktop-file-utils
+  clang libclang-rt-14-dev
 "
 
 missing=""
@@ -24,16 +35,15 @@ done
 
 if [ -z "$missing" ]; then
   echo "setup: all packages are installed"
-  exit 0
-fi
-
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=""
 else
-  as_root="sudo"
+  echo "setup: installing$missing"
+  $as_root apt-get update
+  # shellcheck disable=SC2086
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
 fi
 
-echo "setup: installing$missing"
-$as_root apt-get update
-# shellcheck disable=SC2086
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+if [ "${1:-}" = install ]; then
+  build=${2:?usage: ./setup.sh install BUILD-DIRECTORY}
+  echo "setup: installing the game from $build"
+  $as_root cmake --install "$build"
+fi

@@ -1,14 +1,17 @@
 #!/bin/sh
-# Installs the build into a scratch prefix and checks what a package of the game ships:
-# the program under bin, a valid desktop entry and the icon it names.
+# Installs the build into a scratch root and checks what a package of the game ships:
+# the program under bin, a valid desktop entry and the icon it names, and the two sounds
+# at the fixed place the game reads them from.
 set -eu
 build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# DESTDIR keeps the absolute /opt/tarvola inside the scratch root as well.
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
 fail() { echo "FAIL: $*"; exit 1; }
+prefix=$root/usr
 [ -x "$prefix/bin/tarvola" ] || fail "no executable bin/tarvola"
 desktop="$prefix/share/applications/tarvola.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
@@ -16,4 +19,7 @@ desktop-file-validate "$desktop" || fail "desktop entry does not validate"
 grep -qx 'Exec=tarvola' "$desktop" || fail "desktop entry does not start tarvola"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon named $icon"
+for sound in engine.mp3 gamemusic.mp3; do
+  [ -s "$root/opt/tarvola/$sound" ] || fail "no /opt/tarvola/$sound"
+done
 echo "install layout: ok"
