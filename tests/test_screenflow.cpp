@@ -60,6 +60,7 @@ private slots:
     void init();
     void cleanup();
     void menuIsAFixedFullScreenWindow();
+    void menuButtonsShowThePictureThrough();
     void trackButtonOpensItsSettingsScreen_data();
     void trackButtonOpensItsSettingsScreen();
     void backToMenuDestroysTheScreenAndChoosingAgainMakesANewOne();
@@ -98,6 +99,27 @@ void ScreenFlowTest::menuIsAFixedFullScreenWindow()
     QVERIFY(menu->audioEnabled);
     QCOMPARE(menu->audioCheck->checkState(), Qt::Checked);
     QCOMPARE(menu->musicCheck->checkState(), Qt::Checked);
+}
+
+// Each button is a 20 % white panel over the menu's picture, which fills the 800 x 480 menu
+// one to one: a point of the panel away from its label is the picture lightened by a fifth.
+void ScreenFlowTest::menuButtonsShowThePictureThrough()
+{
+    const QImage picture = QImage(QStringLiteral(":/textures/menuback.png")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), menu->size());
+    const QImage shown = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QPushButton *button : {menu->lbutton1, menu->lbutton2, menu->lbutton3, menu->helpButton, menu->quitButton}) {
+        const QPoint point = button->mapTo(menu, QPoint(button->width() / 8, button->height() / 2));
+        const QColor under(picture.pixel(point));
+        const QColor seen(shown.pixel(point));
+        const int expected[3] = {under.red(), under.green(), under.blue()};
+        const int got[3] = {seen.red(), seen.green(), seen.blue()};
+        for (int c = 0; c < 3; ++c) {
+            const int lightened = expected[c] + (255 - expected[c]) * 51 / 255;
+            QVERIFY2(qAbs(got[c] - lightened) <= 3,
+                     qPrintable(QStringLiteral("%1: %2 over %3").arg(button->text(), seen.name(), under.name())));
+        }
+    }
 }
 
 void ScreenFlowTest::trackButtonOpensItsSettingsScreen_data()

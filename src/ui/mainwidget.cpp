@@ -4,6 +4,7 @@
 #include "app/trackinfo.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
+#include "ui/translucentpanels.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -15,6 +16,7 @@ mainWidget::mainWidget(QWidget *parent)
 {
     theMainWidget = this;
     setupUi(this);
+    keepButtonPanelsTranslucent(this);
     setStackedWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     audioEnabled = true;
