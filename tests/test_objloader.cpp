@@ -2,6 +2,7 @@
 // collision mesh it builds from them, how its numbers read, and what it makes of broken texts.
 #include "gfx/objloader.h"
 #include "gfx/objnumbers.h"
+#include "objmeshcheck.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -108,43 +109,6 @@ QString listText(const QVector<float> &values)
     return listText(std::vector<float>(values.begin(), values.end()));
 }
 
-// What differs between the collision mesh and the corner lists, or an empty text: three
-// corners per triangle, triangle i made of corner positions 3i..3i+2 with a zero 4th component.
-QString meshDifference(const btTriangleMesh &mesh, const ObjCorners &corners)
-{
-    if (corners.texCoords.size() != size_t(corners.cornerCount()) * 2
-        || corners.normals.size() != size_t(corners.cornerCount()) * 3
-        || corners.positions.size() != size_t(corners.cornerCount()) * 3)
-        return QStringLiteral("corner lists of unequal length");
-    if (corners.cornerCount() != mesh.getNumTriangles() * 3)
-        return QStringLiteral("%1 corners for %2 triangles")
-            .arg(corners.cornerCount())
-            .arg(mesh.getNumTriangles());
-
-    const unsigned char *vertexBase = nullptr;
-    const unsigned char *indexBase = nullptr;
-    int vertexCount, vertexStride, indexStride, triangleCount;
-    PHY_ScalarType vertexType, indexType;
-    mesh.getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride,
-                                          &indexBase, indexStride, triangleCount, indexType, 0);
-    QString difference;
-    if (vertexType != PHY_FLOAT || vertexStride != 4 * int(sizeof(float))
-        || indexType != PHY_INTEGER)
-        difference = QStringLiteral("mesh is not of 32-bit indices and four-component vertices");
-    for (int i = 0; difference.isEmpty() && i < triangleCount; ++i) {
-        const auto *indices = reinterpret_cast<const int *>(indexBase + size_t(i) * indexStride);
-        for (int k = 0; k < 3; ++k) {
-            const auto *vertex =
-                reinterpret_cast<const float *>(vertexBase + size_t(indices[k]) * vertexStride);
-            const float *corner = &corners.positions[size_t(3 * i + k) * 3];
-            if (std::memcmp(vertex, corner, 3 * sizeof(float)) != 0 || vertex[3] != 0.0f)
-                difference = QStringLiteral("triangle %1 vertex %2 is not its corner").arg(i).arg(k);
-        }
-    }
-    mesh.unLockReadOnlyVertexBase(0);
-    return difference;
-}
-
 // Reads `text` from memory; the collision mesh must agree with the corners.
 ObjCorners loadText(const QByteArray &text)
 {
@@ -153,9 +117,8 @@ ObjCorners loadText(const QByteArray &text)
     buffer.open(QIODevice::ReadOnly);
     ObjCorners corners;
     const std::unique_ptr<btTriangleMesh> mesh(loadObjMesh(buffer, corners));
-    const QString difference = meshDifference(*mesh, corners);
-    if (!difference.isEmpty())
-        QTest::qFail(qPrintable(difference), __FILE__, __LINE__);
+    if (const char *difference = objMeshDifference(*mesh, corners))
+        QTest::qFail(difference, __FILE__, __LINE__);
     return corners;
 }
 
@@ -167,9 +130,8 @@ ObjCorners loadFile(const QByteArray &text, int *triangles = nullptr)
         QTest::qFail("could not write the fixture file", __FILE__, __LINE__);
     ObjCorners corners;
     const std::unique_ptr<btTriangleMesh> mesh(loadObjMesh(file.fileName(), corners));
-    const QString difference = meshDifference(*mesh, corners);
-    if (!difference.isEmpty())
-        QTest::qFail(qPrintable(difference), __FILE__, __LINE__);
+    if (const char *difference = objMeshDifference(*mesh, corners))
+        QTest::qFail(difference, __FILE__, __LINE__);
     if (triangles)
         *triangles = mesh->getNumTriangles();
     return corners;
@@ -426,7 +388,8 @@ void ObjLoaderTest::cornersAndTrianglesFollowTextOrder()
              QStringLiteral("0.5 0.5 0.5 1 0.25 0.5 0.75 0.75 0.25 0.5 0.5 0.5"));
     QCOMPARE(listText(corners.normals), QStringLiteral("0 0 1 0 0 1 0 0 1 0 1 0 0 0 1 0 1 0"));
     QCOMPARE(mesh->getNumTriangles(), 2);
-    QCOMPARE(meshDifference(*mesh, corners), QString());
+    const char *difference = objMeshDifference(*mesh, corners);
+    QVERIFY2(!difference, difference);
 }
 
 void ObjLoaderTest::missingOrEmptyFileGivesEmptyModel()

@@ -5,6 +5,7 @@
 // lines, tokens, numbers and std::getline for the corner fields. Any difference aborts.
 #include "gfx/objloader.h"
 #include "gfx/objnumbers.h"
+#include "objmeshcheck.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -123,36 +124,6 @@ ObjCorners referenceLoad(const QByteArray &bytes)
     return corners;
 }
 
-void checkMesh(const btTriangleMesh &mesh, const ObjCorners &corners)
-{
-    const size_t cornerCount = corners.positions.size() / 3;
-    require(corners.positions.size() == cornerCount * 3, "positions not whole corners");
-    require(corners.texCoords.size() == cornerCount * 2, "texture coordinates of other length");
-    require(corners.normals.size() == cornerCount * 3, "normals of other length");
-    require(size_t(mesh.getNumTriangles()) * 3 == cornerCount, "triangles are not corners / 3");
-
-    const unsigned char *vertexBase = nullptr;
-    const unsigned char *indexBase = nullptr;
-    int vertexCount, vertexStride, indexStride, triangleCount;
-    PHY_ScalarType vertexType, indexType;
-    mesh.getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride,
-                                          &indexBase, indexStride, triangleCount, indexType, 0);
-    require(size_t(triangleCount) * 3 == cornerCount, "mesh part holds other triangles");
-    for (int i = 0; i < triangleCount; ++i) {
-        const auto *indices = reinterpret_cast<const int *>(indexBase + size_t(i) * indexStride);
-        for (int k = 0; k < 3; ++k) {
-            require(indices[k] >= 0 && indices[k] < vertexCount, "mesh index outside its vertices");
-            const auto *vertex =
-                reinterpret_cast<const float *>(vertexBase + size_t(indices[k]) * vertexStride);
-            require(std::memcmp(vertex, &corners.positions[size_t(3 * i + k) * 3],
-                                3 * sizeof(float)) == 0,
-                    "mesh vertex is not its corner position");
-            require(vertex[3] == 0.0f, "mesh vertex has a fourth component");
-        }
-    }
-    mesh.unLockReadOnlyVertexBase(0);
-}
-
 // Every white-space-separated token, and every '/' field of one, through both number readers
 // and through the string streams they imitate.
 void checkNumberReaders(const uint8_t *data, size_t size)
@@ -219,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ObjCorners corners;
     const std::unique_ptr<btTriangleMesh> mesh(loadObjMesh(buffer, corners));
     require(mesh != nullptr, "no mesh");
-    checkMesh(*mesh, corners);
+    const char *difference = objMeshDifference(*mesh, corners);
+    require(difference == nullptr, difference);
 
     const ObjCorners reference = referenceLoad(bytes);
     require(sameBits(corners.positions, reference.positions), "positions differ from reference");

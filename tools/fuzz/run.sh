@@ -16,7 +16,7 @@ mkdir -p "$build/corpus" "$build/crashes"
 clang++ -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -Wall -Wextra -Werror \
-    -I"$root/src" $(pkg-config --cflags Qt5Core bullet) \
+    -I"$root/src" -I"$root/tests" $(pkg-config --cflags Qt5Core bullet) \
     "$here/fuzz_objloader.cpp" "$root/src/gfx/objloader.cpp" "$root/src/gfx/objnumbers.cpp" \
     $(pkg-config --libs Qt5Core bullet) \
     -o "$build/fuzz_objloader"
