@@ -5,6 +5,8 @@
 #include "game/projection.h"
 
 #include <QMainWindow>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -26,6 +28,11 @@ struct GameViewProbe
     static void passCheckpoint(GLWidget *view) { view->checkpointPassed = true; }
     static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }
     static QVector<float> camera(const GLWidget *view) { return {view->carX, view->carY, view->carZ}; }
+    static GLuint program(const GLWidget *view) { return view->program; }
+    static QVector<GLint> uniformLocations(const GLWidget *view)
+    {
+        return {view->matrixLocation, view->projectionLocation, view->scaleLocation};
+    }
 };
 
 namespace {
@@ -94,6 +101,7 @@ private slots:
     void projectionTerms();
     void resizeSetsTheProjectionFromTheViewsSize();
     void firstShowStartsTheTickAndTheLapClock();
+    void firstShowBuildsTheProgramWithoutAWord();
     void frameIsTheSkyColour();
     void rateTimerRunsOnlyWithAudio();
     void viewDestroyedBeforeItsGLStartHasNothingToRelease();
@@ -242,6 +250,39 @@ void GameViewTest::firstShowStartsTheTickAndTheLapClock()
     QVERIFY(game.waitUntilRunning());
     QCOMPARE(GameViewProbe::tickTimer(game.view)->interval(), 0);
     QVERIFY(GameViewProbe::lapClockRunning(game.view));
+}
+
+namespace {
+QStringList debugMessages;
+void collectDebugMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtDebugMsg)
+        debugMessages << text;
+}
+} // namespace
+
+void GameViewTest::firstShowBuildsTheProgramWithoutAWord()
+{
+    debugMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebugMessage);
+    GameWindow game;
+    const bool running = game.waitUntilRunning();
+    qInstallMessageHandler(previous);
+    QVERIFY(running);
+    QCOMPARE(debugMessages, QStringList());
+
+    game.view->makeCurrent();
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    const GLuint program = GameViewProbe::program(game.view);
+    GLint linked = GL_FALSE;
+    gl->glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    QCOMPARE(linked, GL_TRUE);
+    const QVector<GLint> locations = GameViewProbe::uniformLocations(game.view);
+    QCOMPARE(locations, (QVector<GLint>{gl->glGetUniformLocation(program, "matrix"),
+                                        gl->glGetUniformLocation(program, "projection"),
+                                        gl->glGetUniformLocation(program, "scale")}));
+    for (GLint location : locations)
+        QVERIFY(location >= 0);
 }
 
 void GameViewTest::frameIsTheSkyColour()

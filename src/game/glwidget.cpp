@@ -2,12 +2,16 @@
 
 #include "game/gameclock.h"
 #include "game/projection.h"
+#include "gfx/objmodel.h"
+#include "gfx/shaderprogram.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <gst/gst.h>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -79,6 +83,18 @@ GLWidget::~GLWidget()
     delete broadphase;
     delete dispatcher;
     delete collisionConfiguration;
+
+    // With the context current the models and the program release their GL objects now,
+    // not only when the context goes; a view that never initialised GL has none.
+    if (program)
+        makeCurrent();
+    delete trackModel;
+    delete truckModel;
+    delete wheelModel;
+    delete crateModel;
+    QOpenGLContext *glContext = context()->contextHandle();
+    if (program && glContext && QOpenGLContext::currentContext() == glContext)
+        glContext->functions()->glDeleteProgram(program);
     crates.clear();
 
     if (activeGameWidget == this)
@@ -134,6 +150,12 @@ void GLWidget::initializeGL()
     tickTimer->start();
     startClock(lapClock);
     glEnable(GL_DEPTH_TEST);
+
+    program = buildShaderProgram(vertexShaderText, fragmentShaderText);
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+    matrixLocation = gl->glGetUniformLocation(program, "matrix");
+    projectionLocation = gl->glGetUniformLocation(program, "projection");
+    scaleLocation = gl->glGetUniformLocation(program, "scale");
 }
 
 void GLWidget::resizeGL(int width, int height)

@@ -1,0 +1,134 @@
+#include "gfx/objmodel.h"
+
+#include "gfx/modelvertex.h"
+#include "gfx/objloader.h"
+#include "gfx/viewmatrix.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <QGLWidget>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <cstring>
+
+ObjModel::ObjModel(const QString &objPath, const QString &pngPath, float mass,
+                   const btVector3 &position, float collisionScale, float friction)
+{
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    context = QOpenGLContext::currentContext();
+
+    std::vector<ModelVertex> vertices;
+    {
+        ObjCorners corners;
+        mesh = loadObjMesh(objPath, corners);
+        vertexCount = corners.cornerCount();
+        vertices = interleaveCorners(corners);
+    }
+
+    // A text without triangles still gets a body. Bullet cannot build a bounding volume
+    // tree or a hull from nothing, so such a model stands on an empty shape, which every
+    // world accepts and nothing collides with.
+    if (mesh->getNumTriangles() == 0)
+        shape = new btEmptyShape();
+    else if (mass == 0.0f)
+        shape = new btBvhTriangleMeshShape(mesh, true, true);
+    else
+        shape = new btConvexTriangleMeshShape(mesh, true);
+    shape->setLocalScaling(btVector3(collisionScale, collisionScale, collisionScale));
+
+    // The inertia is that of the scaled shape, so it is computed after the scaling.
+    btVector3 inertia(0, 0, 0);
+    if (mass != 0.0f && mesh->getNumTriangles() != 0)
+        shape->calculateLocalInertia(mass, inertia);
+
+    btTransform start;
+    start.setIdentity();
+    start.setOrigin(position);
+    btDefaultMotionState *motionState = new btDefaultMotionState(start);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
+    info.m_friction = friction;
+    body = new btRigidBody(info);
+
+    gl->glGenBuffers(1, &vertexBuffer);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(ModelVertex)),
+                     vertices.data(), GL_STATIC_DRAW);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    // A picture that does not load gives a 0 x 0 level, an incomplete texture that
+    // samples as opaque black.
+    const QImage picture = QGLWidget::convertToGLFormat(QImage(pngPath));
+    gl->glGenTextures(1, &texture);
+    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width(), picture.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, picture.constBits());
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+ObjModel::~ObjModel()
+{
+    // The buffer and texture otherwise end with their context.
+    if (context && context == QOpenGLContext::currentContext()) {
+        QOpenGLFunctions *gl = context->functions();
+        gl->glDeleteBuffers(1, &vertexBuffer);
+        gl->glDeleteTextures(1, &texture);
+    }
+    if (!bodyInWorld) {
+        delete body->getMotionState();
+        delete body;
+    }
+    delete shape;
+    delete mesh;
+}
+
+void ObjModel::addBodyTo(btDynamicsWorld *world)
+{
+    world->addRigidBody(body);
+    bodyInWorld = true;
+}
+
+void ObjModel::draw()
+{
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl->glEnableVertexAttribArray(0);
+    gl->glEnableVertexAttribArray(1);
+    gl->glEnableVertexAttribArray(2);
+    const GLsizei stride = GLsizei(sizeof(ModelVertex));
+    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void *>(offsetof(ModelVertex, position)));
+    gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void *>(offsetof(ModelVertex, texCoord)));
+    gl->glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void *>(offsetof(ModelVertex, normal)));
+    gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void ObjModel::drawTransformed(GLint matrixUniform, float matrix[16], GLint scaleUniform, float scale)
+{
+    std::memcpy(matrixBackup, matrix, sizeof matrixBackup);
+
+    btTransform transform;
+    body->getMotionState()->getWorldTransform(transform);
+    const btVector3 origin = transform.getOrigin();
+    translateView(matrix, origin.x(), origin.y(), origin.z());
+
+    btQuaternion rotation;
+    transform.getBasis().getRotation(rotation);
+    const btVector3 axis = rotation.getAxis();
+    rotateViewRadians(matrix, rotation.getAngle(), axis.x(), axis.y(), axis.z());
+
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    gl->glUniformMatrix4fv(matrixUniform, 1, GL_FALSE, matrix);
+    gl->glUniform1f(scaleUniform, scale);
+    draw();
+
+    std::memcpy(matrix, matrixBackup, sizeof matrixBackup);
+}

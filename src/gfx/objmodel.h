@@ -1,0 +1,54 @@
+#pragma once
+
+#include <LinearMath/btVector3.h>
+
+#include <QPointer>
+#include <QString>
+#include <qopengl.h>
+
+class QOpenGLContext;
+class btCollisionShape;
+class btDynamicsWorld;
+class btRigidBody;
+class btTriangleMesh;
+
+// One 3-D object of the race: the triangles of an OBJ text in a vertex buffer, a PNG picture
+// as a texture, and a rigid body whose collision shape is made of the same triangles. It is
+// built and drawn with the game view's GL context current and the game's program in use.
+class ObjModel
+{
+public:
+    // A mass of exactly 0 gives a static body on a triangle-mesh shape, any other mass a
+    // dynamic body on a convex shape. collisionScale scales the shape, not the drawing.
+    ObjModel(const QString &objPath, const QString &pngPath, float mass, const btVector3 &position,
+             float collisionScale, float friction);
+    // Releases the shape and its mesh, the body and its motion state unless a world took
+    // them, and the buffer and texture when their context is current.
+    ~ObjModel();
+
+    ObjModel(const ObjModel &) = delete;
+    ObjModel &operator=(const ObjModel &) = delete;
+
+    // Draws every triangle with the "matrix" and "scale" the caller has set.
+    void draw();
+    // Draws at the body's current transform: the caller's matrix times the body's
+    // translation and rotation is uploaded with the scale; on return the caller's array
+    // holds its value from entry again.
+    void drawTransformed(GLint matrixUniform, float matrix[16], GLint scaleUniform, float scale);
+
+    // Adds the body to the world, whose owner from then on removes and deletes the body
+    // and its motion state.
+    void addBodyTo(btDynamicsWorld *world);
+
+    btRigidBody *body = nullptr;
+    GLuint texture = 0;
+    GLuint vertexBuffer = 0;
+    int vertexCount = 0;
+    float matrixBackup[16] = {};
+
+private:
+    btTriangleMesh *mesh = nullptr;
+    btCollisionShape *shape = nullptr;
+    bool bodyInWorld = false;
+    QPointer<QOpenGLContext> context;
+};

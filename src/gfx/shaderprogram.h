@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <qopengl.h>
+
+// The game's two shaders, OpenGL ES 2.0 texts kept exactly as the game has always shipped
+// them: textured triangles, the model's coordinates scaled by "scale", then placed by
+// "matrix" and "projection"; no lighting.
+extern const char vertexShaderText[];
+extern const char fragmentShaderText[];
+
+// What goes to the driver for an ES 2.0 text: the text itself on an OpenGL ES context; on a
+// desktop OpenGL context the GLSL ES version line first, so that the text is compiled by the
+// ES rules it was written for. Without it a desktop compiler reads desktop GLSL 1.10, which
+// has no precision qualifiers: some drivers let them pass, others reject the text.
+QByteArray shaderSourceFor(const char *text, bool openGLES);
+
+// Compiles both texts for the current context and links them into a new program, with
+// "vertex", "texture" and "normaali" bound to attribute locations 0, 1 and 2. A failed
+// compile or link prints its log through qDebug and the program is returned anyway.
+GLuint buildShaderProgram(const char *vertexText, const char *fragmentText);
