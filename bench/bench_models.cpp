@@ -6,6 +6,8 @@
 
 #include <LinearMath/btVector3.h>
 
+#include "resident.h"
+
 #include <QApplication>
 #include <QGLWidget>
 #include <QOpenGLContext>
@@ -14,20 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
-
-long residentKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // One race's models, built and released as the game view does.
 void buildAndReleaseARace()

@@ -577,7 +577,8 @@ void FormsTest::helpDocumentStyle()
     ui.setupUi(&form);
     const QTextDocument *doc = ui.textBrowser->document();
 
-    QCOMPARE(doc->blockCount(), 17);
+    // The seventeen paragraphs of the help, and the line about steering by keys.
+    QCOMPARE(doc->blockCount(), 18);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QByteArray where = QByteArray::number(block.blockNumber() + 1);
         const QTextBlockFormat format = block.blockFormat();
@@ -625,6 +626,8 @@ void FormsTest::helpParagraphs_data()
         {"Disable music to improve game running speed", ""},
         {"", ""},
         {"", ""},
+        // After the two closing empty paragraphs: the keys that steer where there is no sensor.
+        {"Left/Right, a/d - steering on a computer without a tilt sensor", "Left/Right, a/d"},
     };
     int number = 0;
     for (const auto &p : paragraphs) {

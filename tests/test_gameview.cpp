@@ -1,7 +1,6 @@
 // The game view's shell: keys, the Close button, the projection and its life cycle.
-#include "app/carsettings.h"
-#include "app/trackinfo.h"
-#include "game/glwidget.h"
+#include "gamewindow.h"
+
 #include "game/projection.h"
 
 #include <QMainWindow>
@@ -14,67 +13,7 @@
 #include <cmath>
 #include <memory>
 
-struct GameViewProbe
-{
-    static bool forwardHeld(const GLWidget *view) { return view->forwardHeld; }
-    static bool brakeHeld(const GLWidget *view) { return view->brakeHeld; }
-    static bool closeShown(const GLWidget *view) { return view->closeShown; }
-    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
-    static QTimer *tickTimer(const GLWidget *view) { return view->tickTimer; }
-    static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
-    static bool lapClockRunning(const GLWidget *view) { return view->lapClock.isValid(); }
-    static const float *projection(const GLWidget *view) { return view->projectionMatrix; }
-    static bool checkpointPassed(const GLWidget *view) { return view->checkpointPassed; }
-    static void passCheckpoint(GLWidget *view) { view->checkpointPassed = true; }
-    static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }
-    static QVector<float> camera(const GLWidget *view) { return {view->carX, view->carY, view->carZ}; }
-    static GLuint program(const GLWidget *view) { return view->program; }
-    static QVector<GLint> uniformLocations(const GLWidget *view)
-    {
-        return {view->matrixLocation, view->projectionLocation, view->scaleLocation};
-    }
-};
-
 namespace {
-
-// A race as the settings screen opens one: a full-screen window with the view inside.
-struct GameWindow
-{
-    GameWindow(bool audio = false)
-        : track(createTrackInfo(1))
-    {
-        window = new QMainWindow;
-        window->resize(800, 480);
-        window->showFullScreen();
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        view = new GLWidget(&settings, track.get(), audio, window);
-        view->resize(800, 480);
-        window->setCentralWidget(view);
-    }
-    ~GameWindow() { delete window.data(); }
-
-    bool waitUntilRunning()
-    {
-        return QTest::qWaitForWindowExposed(window)
-            && QTest::qWaitFor([this] { return GameViewProbe::tickTimer(view)->isActive(); });
-    }
-
-    // Keys and clicks go to the window, as the display server delivers them, so they
-    // take the toolkit's own routes to the view.
-    QWindow *handle() const { return window->windowHandle(); }
-    QPoint inWindow(const QWidget *widget, QPoint point) const { return widget->mapTo(window, point); }
-
-    void key(QEvent::Type type, int key, const QString &text, bool autoRepeat)
-    {
-        QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
-        QCoreApplication::sendEvent(handle(), &event);
-    }
-
-    CarSettings settings;
-    std::unique_ptr<TrackInfo> track;
-    QPointer<QMainWindow> window;
-    GLWidget *view = nullptr;
-};
 
 struct KeyStep
 {
@@ -270,6 +209,8 @@ void GameViewTest::firstShowBuildsTheProgramWithoutAWord()
     qInstallMessageHandler(previous);
     QVERIFY(running);
     QCOMPARE(debugMessages, QStringList());
+    // Frames wait for the display's refresh where the driver can make them.
+    QCOMPARE(game.view->format().swapInterval(), 1);
 
     game.view->makeCurrent();
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();

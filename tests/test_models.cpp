@@ -5,6 +5,7 @@
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
 
+#include "bulletblocks.h"
 #include "glsurface.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -14,27 +15,10 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-// Every allocation Bullet makes goes through here, so a test can see that a model gives back
-// all of its shape, mesh, body and motion state.
-long liveBulletBlocks = 0;
-void *countedAlloc(size_t size)
-{
-    ++liveBulletBlocks;
-    return std::malloc(size);
-}
-void countedFree(void *block)
-{
-    if (block)
-        --liveBulletBlocks;
-    std::free(block);
-}
-const bool bulletAllocationsCounted = (btAlignedAllocSetCustom(countedAlloc, countedFree), true);
 
 const QColor sky(0, 0, 102);
 
@@ -173,7 +157,7 @@ private:
 
 void ModelsTest::initTestCase()
 {
-    QVERIFY(bulletAllocationsCounted);
+    QVERIFY(bulletBlocksCounted);
     surface.reset(new GLSurface(128));
     QVERIFY(surface->ready);
     program = buildShaderProgram(vertexShaderText, fragmentShaderText);

@@ -1,6 +1,7 @@
 #include "game/glwidget.h"
 
 #include "game/gameclock.h"
+#include "device/accelerometer.h"
 #include "game/projection.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
@@ -8,6 +9,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <gst/gst.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QOpenGLContext>
@@ -19,8 +22,29 @@
 // The most recently built game view; the engine sound's bus watch reaches its pipeline here.
 static GLWidget *activeGameWidget = nullptr;
 
+namespace {
+
+// The default format, asking to swap once per display refresh where the driver can, so that
+// the display paces the ticks and frames are not drawn faster than they are shown.
+QGLFormat pacedFormat()
+{
+    QGLFormat format = QGLFormat::defaultFormat();
+    format.setSwapInterval(1);
+    return format;
+}
+
+qint64 monotonicNanoseconds()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.nsecsElapsed();
+}
+
+} // namespace
+
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent)
-    : QGLWidget(parent, nullptr, Qt::WindowFlags()),
+    : QGLWidget(pacedFormat(), parent, nullptr, Qt::WindowFlags()),
       tuning()
 {
     // The frame swaps the buffers itself once the painter has ended; a second, automatic
@@ -58,12 +82,30 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
 
     rateTimer = new QTimer(this);
 
+    useAccelerometerFile(QString::fromLatin1(accelerometerPath));
+    useTickClock(monotonicNanoseconds);
+
     if (audio) {
         connect(rateTimer, SIGNAL(timeout()), this, SLOT(updateRate()));
         rateTimer->start(2000);
     }
 }
 
+void GLWidget::useAccelerometerFile(const QString &path)
+{
+    accelerometerFile = path;
+    keyboardSteering = !QFile::exists(path);
+}
+
+void GLWidget::useTickClock(std::function<qint64()> clock)
+{
+    tickClock = std::move(clock);
+    lastTick = tickClock();
+    stepPacer.start(lastTick);
+}
+
+// Torn down as it was built, backwards: the bodies, their shapes, the world and its parts,
+// then the models with their own shapes and GL objects.
 GLWidget::~GLWidget()
 {
     if (dynamicsWorld) {
@@ -76,6 +118,8 @@ GLWidget::~GLWidget()
             delete object;
         }
     }
+    qDeleteAll(collisionShapes);
+    collisionShapes.clear();
     delete dynamicsWorld;
     delete vehicleRaycaster;
     delete vehicle;
@@ -119,6 +163,12 @@ void GLWidget::keyPressEvent(QKeyEvent *event)
         brakeHeld = true;
     if (text == QLatin1String("r"))
         resetTrack();
+    if (keyboardSteering) {
+        if (event->key() == Qt::Key_Left || text == QLatin1String("a"))
+            tiltLeftHeld = true;
+        if (event->key() == Qt::Key_Right || text == QLatin1String("d"))
+            tiltRightHeld = true;
+    }
 }
 
 void GLWidget::keyReleaseEvent(QKeyEvent *event)
@@ -130,6 +180,10 @@ void GLWidget::keyReleaseEvent(QKeyEvent *event)
         forwardHeld = false;
     if (text == QLatin1String("p"))
         brakeHeld = false;
+    if (event->key() == Qt::Key_Left || text == QLatin1String("a"))
+        tiltLeftHeld = false;
+    if (event->key() == Qt::Key_Right || text == QLatin1String("d"))
+        tiltRightHeld = false;
 }
 
 void GLWidget::paintEvent(QPaintEvent *)
@@ -156,6 +210,12 @@ void GLWidget::initializeGL()
     matrixLocation = gl->glGetUniformLocation(program, "matrix");
     projectionLocation = gl->glGetUniformLocation(program, "projection");
     scaleLocation = gl->glGetUniformLocation(program, "scale");
+
+    buildWorld();
+
+    // The race's clock starts now: the first step is due 1/60 s after the world exists.
+    lastTick = tickClock();
+    stepPacer.start(lastTick);
 }
 
 void GLWidget::resizeGL(int width, int height)
@@ -164,16 +224,6 @@ void GLWidget::resizeGL(int width, int height)
     // The aspect comes from the view's own size, in floating point: the picture keeps its
     // proportions on every screen.
     perspectiveProjection(projectionMatrix, this->width(), this->height());
-}
-
-void GLWidget::paivita()
-{
-    update();
-}
-
-void GLWidget::resetTrack()
-{
-    checkpointPassed = false;
 }
 
 void GLWidget::hideGame()

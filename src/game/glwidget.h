@@ -2,14 +2,19 @@
 #define GLWIDGET_H
 
 #include "device/gsttypes.h"
+#include "game/steppacer.h"
 
 #include <QGLWidget>
 #include <QList>
+#include <QString>
 #include <QTime>
+
+#include <functional>
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 class btAxisSweep3;
+class btCollisionShape;
 class btCollisionDispatcher;
 class btDefaultCollisionConfiguration;
 class btDefaultVehicleRaycaster;
@@ -33,6 +38,12 @@ public:
     GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent);
     ~GLWidget() override;
 
+    // For tests: read the tilt from another file than the handset's sensor (without that
+    // file the arrow keys steer), and take the time from another clock than the monotonic
+    // one, in nanoseconds. The game itself never calls these.
+    void useAccelerometerFile(const QString &path);
+    void useTickClock(std::function<qint64()> clock);
+
 signals:
     void onClose();
 
@@ -52,6 +63,9 @@ private slots:
 
 private:
     void resetTrack();
+    void buildWorld();
+    void readAccelerometer();
+    void steerFromKeys(qint64 now);
 
     friend struct GameViewProbe;  // tests read the race's state through it
 
@@ -104,6 +118,21 @@ private:
     GstElement *engineSpeed = nullptr;
     GstElement *engineParser = nullptr;
     GstElement *enginePipeline = nullptr;
+
+    // Every shape the world's construction makes (the chassis compound and its box, the
+    // crates' boxes), deleted once when the race ends; the models own theirs.
+    QList<btCollisionShape *> collisionShapes;
+
+    QString accelerometerFile;
+    // Without the sensor file at the start of the race, Left and Right (or "a" and "d")
+    // make the tilt readings instead.
+    bool keyboardSteering = false;
+    bool tiltLeftHeld = false;
+    bool tiltRightHeld = false;
+
+    std::function<qint64()> tickClock;
+    qint64 lastTick = 0;
+    StepPacer stepPacer;
 };
 
 #endif

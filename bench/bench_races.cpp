@@ -1,0 +1,70 @@
+// Whether races leave anything behind: each opens a game window as "Apply" does, lets the
+// race tick and draw for a moment, and closes it again. Prints the time per race and the
+// resident size after many races against the size after a few, in the same run.
+//   bench_races [races]
+#include "app/carsettings.h"
+#include "app/trackinfo.h"
+#include "game/glwidget.h"
+
+#include "resident.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void oneRace(int trackNumber)
+{
+    CarSettings settings;
+    std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
+    QPointer<QMainWindow> window = new QMainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(800, 480);
+    window->show();
+    auto *view = new GLWidget(&settings, track.get(), false, window);
+    window->setCentralWidget(view);
+
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 100)
+        QApplication::processEvents();
+    // Closing deletes the window later; outside an event loop that is when posted
+    // deletions are sent.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (window)
+        std::fprintf(stderr, "a game window outlived its race\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int races = argc > 1 ? std::max(20, std::atoi(argv[1])) : 110;
+    const int warmUp = 10;
+
+    for (int i = 0; i < warmUp; ++i)
+        oneRace(1 + i % 3);
+    const long baseline = residentKiB();
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = warmUp; i < races; ++i)
+        oneRace(1 + i % 3);
+    const double perRace = double(clock.elapsed()) / (races - warmUp);
+    const long after = residentKiB();
+
+    std::printf("races opened, run for 0.1 s and closed: %d after %d to warm up\n", races - warmUp, warmUp);
+    std::printf("time per race, 100 ms of it racing: %.1f ms\n", perRace);
+    std::printf("resident size: %ld KiB after the warm-up, %ld KiB at the end, ratio %.3f\n",
+                baseline, after, double(after) / double(baseline));
+    return 0;
+}

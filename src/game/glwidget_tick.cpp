@@ -1,0 +1,108 @@
+// The drive tick: tilt and keys become the truck's controls, and the world takes its step
+// when the clock has come for it. Also the reset of the "r" key.
+#include "game/glwidget.h"
+
+#include "app/carsettings.h"
+#include "device/accelerometer.h"
+#include "game/keyboardtilt.h"
+
+#include <btBulletDynamicsCommon.h>
+
+// The engine force of the current tick, handed to both rear wheels.
+static float appliedEngineForce = 0.0f;
+
+void GLWidget::readAccelerometer()
+{
+    readAccelerometerFile(accelerometerFile, accelX);
+}
+
+void GLWidget::steerFromKeys(qint64 now)
+{
+    const float speed = vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f;
+    const float target = keyboardTiltTarget(tiltLeftHeld, tiltRightHeld, speed);
+    accelX = approachTilt(accelX, target, double(now - lastTick) * 1e-9);
+}
+
+void GLWidget::paivita()
+{
+    const qint64 now = tickClock();
+    if (keyboardSteering)
+        steerFromKeys(now);
+    else
+        readAccelerometer();
+    lastTick = now;
+
+    steering = float(-double(accelX) * 0.0005);
+    appliedEngineForce = forwardHeld ? carSettings->enginePower : 0.0f;
+
+    update();
+
+    if (!dynamicsWorld)
+        return;
+
+    // One fixed step of 1/60 s, taken only when the wall clock is due for it.
+    if (stepPacer.stepDue(now))
+        dynamicsWorld->stepSimulation(0.025f, 1, 1.0f / 60.0f);
+
+    btTransform chassis;
+    carChassis->getMotionState()->getWorldTransform(chassis);
+    carX = chassis.getOrigin().x();
+    carY = chassis.getOrigin().y();
+    carZ = chassis.getOrigin().z();
+
+    // The library brakes a wheel only while its engine force is 0, so "w" and "p" together
+    // still drive. The brakes let go when "p" is released.
+    const float brake = brakeHeld ? carSettings->brakePower : 0.0f;
+    vehicle->setBrake(brake, 3);
+    vehicle->setBrake(brake, 2);
+
+    vehicle->applyEngineForce(appliedEngineForce, 2);
+    vehicle->applyEngineForce(appliedEngineForce, 3);
+
+    vehicle->setSteeringValue(steering, 0);
+    vehicle->setSteeringValue(steering, 1);
+
+    for (int i = 0; i < vehicle->getNumWheels(); ++i)
+        vehicle->updateWheelTransform(i, true);
+}
+
+// Every body back to where the race started it, at rest; the lap clock runs on, but the
+// checkpoint must be passed again.
+void GLWidget::resetTrack()
+{
+    checkpointPassed = false;
+
+    if (vehicle) {
+        vehicle->resetSuspension();
+        for (int i = 0; i < vehicle->getNumWheels(); ++i)
+            vehicle->updateWheelTransform(i, true);
+    }
+
+    if (!dynamicsWorld)
+        return;
+
+    const btCollisionObjectArray objects = dynamicsWorld->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btRigidBody *body = btRigidBody::upcast(objects[i]);
+        if (!body)
+            continue;
+        if (body->getMotionState()) {
+            btDefaultMotionState *motion = static_cast<btDefaultMotionState *>(body->getMotionState());
+            motion->m_graphicsWorldTrans = motion->m_startWorldTrans;
+            body->setCenterOfMassTransform(motion->m_graphicsWorldTrans);
+            body->setInterpolationWorldTransform(motion->m_startWorldTrans);
+            body->forceActivationState(ACTIVE_TAG);
+            body->activate();
+            body->setDeactivationTime(0);
+        }
+        if (btOverlappingPairCache *pairs = dynamicsWorld->getBroadphase()->getOverlappingPairCache())
+            pairs->cleanProxyFromPairs(body->getBroadphaseHandle(), dynamicsWorld->getDispatcher());
+        if (!body->isStaticObject()) {
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+        }
+    }
+
+    dynamicsWorld->getBroadphase()->resetPool(dynamicsWorld->getDispatcher());
+    dynamicsWorld->getConstraintSolver()->reset();
+}

@@ -1,0 +1,113 @@
+// The race's physics, built once when the view first initialises GL: the four models, the
+// world, the truck on its four ray-cast wheels and the tower of thirty crates.
+#include "game/glwidget.h"
+
+#include "app/carsettings.h"
+#include "app/trackinfo.h"
+#include "gfx/objmodel.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+
+void GLWidget::buildWorld()
+{
+    trackModel = new ObjModel(trackInfo->objPath, trackInfo->pngPath, 0, btVector3(0.1f, 0.1f, 0.1f), 10, 1);
+    truckModel = new ObjModel(QStringLiteral(":/textures/truck.obj"), QStringLiteral(":/textures/kori.png"),
+                              900, btVector3(10, 10, 10), 1, 10);
+    wheelModel = new ObjModel(QStringLiteral(":/textures/rengas.obj"), QStringLiteral(":/textures/rengas.png"),
+                              0, btVector3(0, 0, 0), 10, 10);
+    crateModel = new ObjModel(QStringLiteral(":/textures/cube.obj"), QStringLiteral(":/textures/cube.png"),
+                              20, btVector3(0, 0, 0), 1, 30);
+
+    // The chassis: a 2 x 1 x 4 box whose centre sits massPosition above the centre of mass.
+    btBoxShape *chassisBox = new btBoxShape(btVector3(1.0f, 0.5f, 2.0f));
+    btCompoundShape *chassisShape = new btCompoundShape(true);
+    collisionShapes << chassisBox << chassisShape;
+    btTransform boxPlace;
+    boxPlace.setIdentity();
+    boxPlace.setOrigin(btVector3(0, carSettings->massPosition, 0));
+    chassisShape->addChildShape(boxPlace, chassisBox);
+
+    btVector3 chassisInertia(0, 0, 0);
+    chassisShape->calculateLocalInertia(carSettings->chassisMass, chassisInertia);
+
+    // The track record's heading is turned into radians with 180 / pi, not pi / 180; the
+    // tracks' start directions were laid out with this very arithmetic.
+    const float headingAngle = float(double(trackInfo->startHeading * 180.0f) / M_PI);
+    btTransform chassisStart;
+    chassisStart.setIdentity();
+    chassisStart.setRotation(btQuaternion(btVector3(0, 1, 0), headingAngle));
+    chassisStart.setOrigin(trackInfo->startPosition);
+    btDefaultMotionState *chassisMotion = new btDefaultMotionState(chassisStart);
+    btRigidBody::btRigidBodyConstructionInfo chassisInfo(carSettings->chassisMass, chassisMotion,
+                                                         chassisShape, chassisInertia);
+    carChassis = new btRigidBody(chassisInfo);
+
+    collisionConfiguration = new btDefaultCollisionConfiguration();
+    dispatcher = new btCollisionDispatcher(collisionConfiguration);
+    broadphase = new btAxisSweep3(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384);
+    solver = new btSequentialImpulseConstraintSolver();
+    dynamicsWorld = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, collisionConfiguration);
+    dynamicsWorld->setGravity(btVector3(0, -10, 0));
+    // Thirty crates in one column are more than the solver's default ten passes can hold up:
+    // such a tower leans further every second until it falls, on the first track within ten
+    // seconds of the start. With thirty passes it settles upright and falls asleep.
+    dynamicsWorld->getSolverInfo().m_numIterations = 30;
+
+    trackModel->addBodyTo(dynamicsWorld);
+    dynamicsWorld->addRigidBody(carChassis);
+
+    vehicleRaycaster = new btDefaultVehicleRaycaster(dynamicsWorld);
+    vehicle = new btRaycastVehicle(tuning, carChassis, vehicleRaycaster);
+    // The truck keeps answering the keys while it stands still.
+    carChassis->setActivationState(DISABLE_DEACTIVATION);
+    dynamicsWorld->addVehicle(vehicle);
+    vehicle->setCoordinateSystem(0, 1, 2);
+
+    const btVector3 wheelDirection(0, -1, 0);
+    const btVector3 wheelAxle(-1, 0, 0);
+    const struct {
+        btVector3 connection;
+        bool front;
+    } wheels[4] = {
+        {btVector3(0.8f, 0.6f, 0.7f), true},
+        {btVector3(-0.8f, 0.6f, 0.7f), true},
+        {btVector3(-0.8f, 0.6f, -1.0f), false},
+        {btVector3(0.8f, 0.6f, -1.0f), false},
+    };
+    for (const auto &wheel : wheels)
+        vehicle->addWheel(wheel.connection, wheelDirection, wheelAxle,
+                          wheel.front ? carSettings->suspensionRestLengthFront
+                                      : carSettings->suspensionRestLengthRear,
+                          carSettings->wheelRadius, tuning, wheel.front);
+    for (int i = 0; i < 4; ++i) {
+        btWheelInfo &info = vehicle->getWheelInfo(i);
+        const bool front = wheels[i].front;
+        info.m_suspensionStiffness = front ? carSettings->suspensionStiffnessFront
+                                           : carSettings->suspensionStiffnessRear;
+        info.m_wheelsDampingRelaxation = front ? carSettings->suspensionDampingFront
+                                               : carSettings->suspensionDampingRear;
+        info.m_wheelsDampingCompression = front ? carSettings->suspensionCompressionFront
+                                                : carSettings->suspensionCompressionRear;
+        info.m_frictionSlip = front ? carSettings->frictionFront : carSettings->frictionRear;
+        info.m_rollInfluence = carSettings->rollInfluence;
+    }
+
+    // The tower: thirty crates stacked 2.0001 apart, centre to centre, the lowest at 1.5.
+    for (int i = 0; i < 30; ++i) {
+        btBoxShape *box = new btBoxShape(btVector3(1, 1, 1));
+        collisionShapes << box;
+        btVector3 inertia(0, 0, 0);
+        box->calculateLocalInertia(20, inertia);
+        const float height = float(1.5 + 2.0001 * i);
+        btTransform start;
+        start.setIdentity();
+        start.setOrigin(btVector3(10, height, 40));
+        btRigidBody::btRigidBodyConstructionInfo info(20, new btDefaultMotionState(start), box, inertia);
+        info.m_friction = 40;
+        btRigidBody *crate = new btRigidBody(info);
+        dynamicsWorld->addRigidBody(crate);
+        crates.append(crate);
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// Tilt readings made from the keyboard on a machine without the accelerometer. Left and Right
+// each lean a pretend handset; the reading follows smoothly, as a tilted handset would.
+
+// What the reading heads for: 0 with neither or both keys held; otherwise a full tilt of 500
+// at walking pace, shrinking to 100 at 80 km/h and beyond, because the steering is very quick
+// at speed. Left gives a positive reading, which steers the truck to the left of the screen.
+float keyboardTiltTarget(bool leftHeld, bool rightHeld, float speedKmh);
+
+// The reading after `seconds` more of heading for `target`: nine tenths of the way in about
+// a quarter of a second, whatever the tick rate.
+float approachTilt(float reading, float target, double seconds);
