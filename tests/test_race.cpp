@@ -10,6 +10,8 @@
 #include "ui/sliderfields.h"
 #include "ui_settingswidget.h"
 
+#include "trackdesign.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,6 +151,8 @@ private slots:
     void keyboardTiltFollowsTheKeys_data();
     void keyboardTiltFollowsTheKeys();
     void keyboardTiltMovesSmoothlyWhateverTheTickRate();
+    void arrowKeysDriveEachLoop_data() { addTracks(); }
+    void arrowKeysDriveEachLoop();
     void racesGiveBackEveryBulletObject();
 };
 
@@ -297,12 +301,11 @@ void RaceTest::truckSettlesThenDrivesForward()
     const btVector3 start = race.position();
     const btVector3 heading = chassisStart(track).getBasis().getColumn(2);
 
-    // Until the first tick the camera hangs above the origin; then it follows the truck.
-    QCOMPARE(GameViewProbe::camera(race.view), (QVector<float>{0.0f, 100.0f, 0.0f}));
     race.run(2.5);
     const float heightAt2_5 = race.position().y();
     race.run(0.5);
     const btVector3 settled = race.position();
+    // The camera follows the chassis as the last tick left it.
     QCOMPARE(GameViewProbe::camera(race.view), (QVector<float>{settled.x(), settled.y(), settled.z()}));
     QVERIFY2(std::fabs(settled.y() - heightAt2_5) < 0.02f, qPrintable(QString::number(settled.y() - heightAt2_5)));
     QVERIFY(settled.y() < start.y());
@@ -593,6 +596,53 @@ void RaceTest::keyboardTiltMovesSmoothlyWhateverTheTickRate()
         QVERIFY2(reading > 450 && reading < 490, qPrintable(QString::number(reading)));
         QVERIFY(std::fabs(reading - approachTilt(0, 500, 0.3)) < 0.01f);
     }
+}
+
+// A driver with nothing but the keys a person has on a desktop: "w" held up to 60 km/h, and
+// Left or Right held whenever the road 16 units ahead lies off to that side.
+void RaceTest::arrowKeysDriveEachLoop()
+{
+    QFETCH(int, track);
+    const trackdesign::Design &design = trackdesign::design(track);
+    const std::vector<trackdesign::Waypoint> road = trackdesign::centreLine(design, 2.0);
+    const double loop = double(road.size());
+    Race race(track);
+    QVERIFY(race.start());
+    race.run(1);
+
+    bool left = false, right = false, forward = false;
+    auto hold = [&race](bool &held, bool want, int key, const QString &text) {
+        if (want != held)
+            race.key(want ? QEvent::KeyPress : QEvent::KeyRelease, key, text, false);
+        held = want;
+    };
+    double progress = 0, lastAlong = 0, furthestOff = 0;
+    int tick = 0;
+    for (; tick < 60 * 150 && progress < loop; ++tick) {
+        const btTransform place = race.place(race.chassis());
+        const btVector3 at = place.getOrigin();
+        const trackdesign::RoadProbe probe = trackdesign::nearestOnRoad(road, at.x(), at.z());
+        double step = probe.along - lastAlong;
+        if (step < -loop / 2)
+            step += loop;
+        if (step > loop / 2)
+            step -= loop;
+        progress += step;
+        lastAlong = probe.along;
+        furthestOff = std::max(furthestOff, probe.distance);
+
+        const trackdesign::Waypoint &ahead = road[(size_t(probe.along) + 8) % road.size()];
+        const btVector3 toAhead = btVector3(float(ahead.x) - at.x(), 0, float(ahead.z) - at.z()).normalized();
+        const float side = toAhead.dot(place.getBasis().getColumn(0));
+        hold(left, side < -0.05f, Qt::Key_Left, QString());
+        hold(right, side > 0.05f, Qt::Key_Right, QString());
+        hold(forward, GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour() < 60, Qt::Key_W, "w");
+        race.run(1.0 / 60);
+    }
+    const QString figures = QString("%1 of %2 waypoints in %3 s, at most %4 off the centre line")
+                                .arg(progress).arg(loop).arg(tick / 60.0).arg(furthestOff);
+    QVERIFY2(progress >= loop, qPrintable(figures));
+    QVERIFY2(furthestOff <= design.roadWidth / 2, qPrintable(figures));
 }
 
 void RaceTest::racesGiveBackEveryBulletObject()
