@@ -1,7 +1,7 @@
 #include "game/glwidget.h"
 
-#include "game/gameclock.h"
 #include "device/accelerometer.h"
+#include "game/gameclock.h"
 #include "game/projection.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
@@ -118,7 +118,8 @@ GLWidget::~GLWidget()
             delete object;
         }
     }
-    qDeleteAll(collisionShapes);
+    for (int i = collisionShapes.size() - 1; i >= 0; --i)
+        delete collisionShapes[i];
     collisionShapes.clear();
     delete dynamicsWorld;
     delete vehicleRaycaster;

@@ -40,7 +40,7 @@ public:
 
     // For tests: read the tilt from another file than the handset's sensor (without that
     // file the arrow keys steer), and take the time from another clock than the monotonic
-    // one, in nanoseconds. The game itself never calls these.
+    // one, in nanoseconds. The game keeps what the constructor chooses.
     void useAccelerometerFile(const QString &path);
     void useTickClock(std::function<qint64()> clock);
 
