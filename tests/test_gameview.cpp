@@ -41,7 +41,6 @@ private slots:
     void resizeSetsTheProjectionFromTheViewsSize();
     void firstShowStartsTheTickAndTheLapClock();
     void firstShowBuildsTheProgramWithoutAWord();
-    void frameIsTheSkyColour();
     void rateTimerRunsOnlyWithAudio();
     void viewDestroyedBeforeItsGLStartHasNothingToRelease();
 };
@@ -224,19 +223,6 @@ void GameViewTest::firstShowBuildsTheProgramWithoutAWord()
                                         gl->glGetUniformLocation(program, "scale")}));
     for (GLint location : locations)
         QVERIFY(location >= 0);
-}
-
-void GameViewTest::frameIsTheSkyColour()
-{
-    GameWindow game;
-    QVERIFY(game.waitUntilRunning());
-    QTest::qWait(100);
-    const QImage frame = game.view->grabFrameBuffer();
-    QVERIFY(!frame.isNull());
-    const QRgb sky = qRgb(0, 0, 102);
-    QCOMPARE(frame.pixel(5, 5), sky);
-    QCOMPARE(frame.pixel(frame.width() / 2, frame.height() / 2), sky);
-    QCOMPARE(frame.pixel(frame.width() - 5, frame.height() - 5), sky);
 }
 
 void GameViewTest::rateTimerRunsOnlyWithAudio()

@@ -1,5 +1,10 @@
-// The game's matrix arithmetic against Qt's own glRotate/glTranslate-style matrices.
+// The game's matrix arithmetic against Qt's own glRotate/glTranslate-style matrices, the
+// quaternions' angles and axes against the physics library's, and the chase camera.
+#include "game/chasecamera.h"
+#include "gfx/quaternionangle.h"
 #include "gfx/viewmatrix.h"
+
+#include <LinearMath/btQuaternion.h>
 
 #include <QMatrix4x4>
 #include <QtTest>
@@ -40,6 +45,9 @@ QString describe(const float *m)
 
 } // namespace
 
+Q_DECLARE_METATYPE(btQuaternion)
+Q_DECLARE_METATYPE(btVector3)
+
 class MatricesTest : public QObject
 {
     Q_OBJECT
@@ -51,6 +59,10 @@ private slots:
     void translationMovesTheOriginAlongTheMatrixAxes_data();
     void translationMovesTheOriginAlongTheMatrixAxes();
     void chaseCameraOfALevelTruck();
+    void quaternionAngleAndAxisAsTheLibrary_data();
+    void quaternionAngleAndAxisAsTheLibrary();
+    void chaseCameraTurnsWithTheTruck_data();
+    void chaseCameraTurnsWithTheTruck();
 };
 
 void MatricesTest::rotationMultipliesOnTheRightAsGlRotate_data()
@@ -121,17 +133,9 @@ void MatricesTest::translationMovesTheOriginAlongTheMatrixAxes()
 // rotation, tilted 12 degrees, pulled back, no yaw, the quarter turn and no translation.
 void MatricesTest::chaseCameraOfALevelTruck()
 {
-    float v[16] = {
-        0, -0.49180332f, -0.76822132f, 0,
-        0, 0.59016401f, -0.6401844f, 0,
-        0.76822132f, 0, -0.0f, 0,
-        0, 0, 0, 1,
-    };
-    rotateView(v, 12, 0, 0, 1);
-    translateView(v, -3, -3, 0);
-    rotateView(v, -0.0f, 0, 0.0f, 0);
-    rotateView(v, -90, 0, 1, 0);
-    translateView(v, -0.0f, -0.0f, -0.0f);
+    float v[16];
+    chaseCameraStart(v);
+    chaseCameraFollow(v, btQuaternion(0, 0, 0, 1), 0, 0, 0);
 
     const float expected[16] = {
         0.7682f, 0, 0, 0,
@@ -140,6 +144,74 @@ void MatricesTest::chaseCameraOfALevelTruck()
         0, -0.9635f, 4.0530f, 1,
     };
     QVERIFY2(nearlyEqual(v, expected, 0.00005f), qPrintable(describe(v)));
+}
+
+void MatricesTest::quaternionAngleAndAxisAsTheLibrary_data()
+{
+    QTest::addColumn<btQuaternion>("q");
+    QTest::newRow("identity") << btQuaternion(0, 0, 0, 1);
+    QTest::newRow("quarter turn about y") << btQuaternion(btVector3(0, 1, 0), float(M_PI / 2));
+    QTest::newRow("turn about -y") << btQuaternion(btVector3(0, -1, 0), 2.5f);
+    QTest::newRow("half turn about x") << btQuaternion(btVector3(1, 0, 0), float(M_PI));
+    QTest::newRow("skew axis") << btQuaternion(btVector3(1, 2, -3).normalized(), 0.7f);
+    QTest::newRow("negative w") << btQuaternion(0.1f, 0.3f, -0.2f, -0.927362f);
+    QTest::newRow("tiny turn, axis undefined") << btQuaternion(btVector3(0, 1, 0), 0.002f);
+    QTest::newRow("just above the threshold") << btQuaternion(btVector3(0, 1, 0), 0.0025f);
+    QTest::newRow("w rounded above 1") << btQuaternion(0, 0, 0, 1.0000001f);
+    QTest::newRow("w rounded below -1") << btQuaternion(0, 0, 0, -1.0000001f);
+}
+
+// Bit for bit what btQuaternion::getAngle and getAxis give, including the clamped w and the
+// (1, 0, 0) axis of a turn too small to have one.
+void MatricesTest::quaternionAngleAndAxisAsTheLibrary()
+{
+    QFETCH(btQuaternion, q);
+    QCOMPARE(quaternionAngle(q.w()), q.getAngle());
+    float axis[3];
+    quaternionAxis(q.x(), q.y(), q.z(), q.w(), axis);
+    const btVector3 expected = q.getAxis();
+    QCOMPARE(axis[0], expected.x());
+    QCOMPARE(axis[1], expected.y());
+    QCOMPARE(axis[2], expected.z());
+    QCOMPARE(angleInDegrees(q.getAngle()), float(double(q.getAngle()) * 180.0 / M_PI));
+}
+
+void MatricesTest::chaseCameraTurnsWithTheTruck_data()
+{
+    QTest::addColumn<float>("yaw");
+    QTest::addColumn<btVector3>("position");
+    QTest::newRow("start of Track 1") << float(double(94 * 180.0f) / M_PI) << btVector3(-40, 3, -65);
+    QTest::newRow("start of Track 3") << float(double(-170 * 180.0f) / M_PI) << btVector3(-40, 3, -10);
+    QTest::newRow("a quarter turn left") << float(M_PI / 2) << btVector3(5, 1, 7);
+    QTest::newRow("a quarter turn right") << float(-M_PI / 2) << btVector3(-5, 2, 3);
+    QTest::newRow("nearly a half turn") << 3.1f << btVector3(100, -2, -80);
+}
+
+// Whatever way the truck faces and wherever it is, a point of the truck's own frame is seen
+// where the same point of an unturned truck at the origin is seen: the camera follows the
+// truck's position and its heading.
+void MatricesTest::chaseCameraTurnsWithTheTruck()
+{
+    QFETCH(float, yaw);
+    QFETCH(btVector3, position);
+
+    const btQuaternion turned(btVector3(0, 1, 0), yaw);
+    float reference[16], view[16];
+    chaseCameraStart(reference);
+    chaseCameraFollow(reference, btQuaternion(0, 0, 0, 1), 0, 0, 0);
+    chaseCameraStart(view);
+    chaseCameraFollow(view, turned, position.x(), position.y(), position.z());
+
+    const QMatrix4x4 seenFromReference = fromGL(reference);
+    const QMatrix4x4 seen = fromGL(view);
+    for (const btVector3 &local : {btVector3(0, 0, 5), btVector3(2, 0, 0), btVector3(-1, 1.5f, -3)}) {
+        const btVector3 world = position + quatRotate(turned, local);
+        const QVector3D a = seenFromReference.map(QVector3D(local.x(), local.y(), local.z()));
+        const QVector3D b = seen.map(QVector3D(world.x(), world.y(), world.z()));
+        QVERIFY2((a - b).length() < 2e-4f, qPrintable(QString("%1 %2 %3 against %4 %5 %6")
+                                                        .arg(b.x()).arg(b.y()).arg(b.z())
+                                                        .arg(a.x()).arg(a.y()).arg(a.z())));
+    }
 }
 
 QTEST_APPLESS_MAIN(MatricesTest)

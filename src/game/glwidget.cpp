@@ -187,18 +187,6 @@ void GLWidget::keyReleaseEvent(QKeyEvent *event)
         tiltRightHeld = false;
 }
 
-void GLWidget::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.beginNativePainting();
-    glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    painter.endNativePainting();
-    painter.end();
-    swapBuffers();
-}
-
 void GLWidget::initializeGL()
 {
     connect(tickTimer, SIGNAL(timeout()), this, SLOT(paivita()));

@@ -22,6 +22,7 @@ class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class ObjModel;
+class QPainter;
 class QPushButton;
 class QTimer;
 struct CarSettings;
@@ -66,6 +67,9 @@ private:
     void buildWorld();
     void readAccelerometer();
     void steerFromKeys(qint64 now);
+    void drawAtPlace(ObjModel *model, const btTransform &place, float view[16]);
+    void timeLap(const btVector3 &position);
+    void drawTexts(QPainter &painter);
 
     friend struct GameViewProbe;  // tests read the race's state through it
 
@@ -129,6 +133,9 @@ private:
     bool keyboardSteering = false;
     bool tiltLeftHeld = false;
     bool tiltRightHeld = false;
+
+    // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
+    double frameRateShown = 0.0;
 
     std::function<qint64()> tickClock;
     qint64 lastTick = 0;

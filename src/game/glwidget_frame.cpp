@@ -1,0 +1,121 @@
+// One frame of the race: the chase camera, the track, the wheels, the truck and the crates,
+// then the lap gates and the three texts over the picture.
+#include "game/glwidget.h"
+
+#include "app/trackinfo.h"
+#include "game/chasecamera.h"
+#include "game/gameclock.h"
+#include "game/laptiming.h"
+#include "gfx/objmodel.h"
+#include "gfx/quaternionangle.h"
+#include "gfx/viewmatrix.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
+#include <QPointF>
+
+#include <cstring>
+
+void GLWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The painter owns the GL state outside this section; the race's own drawing goes
+    // between these two calls.
+    painter.beginNativePainting();
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+
+    gl->glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glEnable(GL_DEPTH_TEST);
+
+    float view[16];
+    chaseCameraStart(view);
+    gl->glUseProgram(program);
+    gl->glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, projectionMatrix);
+
+    const btTransform chassis = vehicle->getChassisWorldTransform();
+    const btQuaternion orientation = carChassis->getOrientation();
+    chaseCameraFollow(view, orientation, carX, carY, carZ);
+    btQuaternion chassisRotation;
+    chassis.getBasis().getRotation(chassisRotation);
+
+    trackModel->drawTransformed(matrixLocation, view, scaleLocation, 10.0f);
+
+    for (int i = 0; i < vehicle->getNumWheels(); ++i)
+        drawAtPlace(wheelModel, vehicle->getWheelInfo(i).m_worldTransform, view);
+
+    // The body sits 0.8 above the chassis origin. Its angle comes from the transform and its
+    // axis from the body's orientation: both are the chassis's rotation.
+    std::memcpy(savedView, view, sizeof savedView);
+    translateView(view, chassis.getOrigin().x(), chassis.getOrigin().y() + 0.8f, chassis.getOrigin().z());
+    float axis[3];
+    quaternionAxis(orientation.x(), orientation.y(), orientation.z(), orientation.w(), axis);
+    rotateView(view, angleInDegrees(quaternionAngle(chassisRotation.w())), axis[0], axis[1], axis[2]);
+    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
+    gl->glUniform1f(scaleLocation, 0.65f);
+    truckModel->draw();
+    std::memcpy(view, savedView, sizeof savedView);
+
+    for (btRigidBody *crate : qAsConst(crates)) {
+        btTransform place;
+        crate->getMotionState()->getWorldTransform(place);
+        drawAtPlace(crateModel, place, view);
+    }
+
+    timeLap(chassis.getOrigin());
+    gl->glDisable(GL_DEPTH_TEST);
+    // The painter's text shaders read only their own attributes; none of the models' arrays
+    // stays switched on behind them.
+    gl->glDisableVertexAttribArray(0);
+    gl->glDisableVertexAttribArray(1);
+    gl->glDisableVertexAttribArray(2);
+    gl->glUseProgram(0);
+    painter.endNativePainting();
+
+    drawTexts(painter);
+    painter.end();
+    swapBuffers();
+}
+
+// A wheel or a crate where the physics last put it: the view moved and turned into the
+// body's frame for this one model at its own size, and put back afterwards.
+void GLWidget::drawAtPlace(ObjModel *model, const btTransform &place, float view[16])
+{
+    std::memcpy(savedView, view, sizeof savedView);
+    translateView(view, place.getOrigin().x(), place.getOrigin().y(), place.getOrigin().z());
+    btQuaternion rotation;
+    place.getBasis().getRotation(rotation);
+    turnViewBy(view, rotation);
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
+    gl->glUniform1f(scaleLocation, 1.0f);
+    model->draw();
+    std::memcpy(view, savedView, sizeof savedView);
+}
+
+void GLWidget::timeLap(const btVector3 &position)
+{
+    if (passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
+                  checkpointPassed)) {
+        if (bestLapMs > clockElapsedMs(lapClock))
+            bestLapMs = clockElapsedMs(lapClock);
+        restartClock(lapClock);
+    }
+
+    if (frameCount % 100 == 0) {
+        startClock(fpsClock);
+        frameCount = 0;
+    }
+    frameCount += 1;
+}
+
+void GLWidget::drawTexts(QPainter &painter)
+{
+    frameRateShown = frameRate(frameCount, clockElapsedMs(fpsClock), frameRateShown);
+    painter.drawText(QPointF(20, 30), frameRateText(frameRateShown));
+    painter.drawText(QPointF(20, 420), lapTimeText(clockElapsedMs(lapClock)));
+    painter.drawText(QPointF(140, 420), lapTimeText(bestLapMs));
+}

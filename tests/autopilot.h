@@ -1,0 +1,134 @@
+#pragma once
+
+// A test driver that races as a player with the handset would: "w" held up to a cruising
+// speed, and the tilt sensor's file rewritten before every tick so that the truck aims at
+// the road's centre line a few waypoints ahead. A frame is drawn every few ticks, as the
+// display would show them, so the lap gates see the truck.
+#include "race.h"
+
+#include "trackdesign.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+struct LapEvent
+{
+    int elapsedBeforeMs = 0;  // the lap clock just before the frame that completed the lap
+    int elapsedAfterMs = 0;   // and just after it
+    int frameMs = 0;          // how long that frame took
+    int bestLapMs = 0;        // the best lap after it
+    double raceSeconds = 0;   // the race's own clock (the test's) at that frame
+};
+
+struct Autopilot
+{
+    Autopilot(Race &race, int track, QString sensorFile, float cruiseKmh = 60)
+        : race(race), design(trackdesign::design(track)),
+          road(trackdesign::centreLine(design, 2.0)), sensorFile(std::move(sensorFile)),
+          cruiseKmh(cruiseKmh)
+    {
+        lastAlong = trackdesign::nearestOnRoad(road, race.position().x(), race.position().z()).along;
+    }
+
+    // The tilt reading that turns the truck towards the road 16 units ahead: positive leans
+    // it to its left (its -x side), full tilt for a target 20 degrees off the nose or more.
+    float tiltTowardsTheRoad() const
+    {
+        const btTransform place = race.place(race.chassis());
+        const btVector3 at = place.getOrigin();
+        const trackdesign::RoadProbe probe = trackdesign::nearestOnRoad(road, at.x(), at.z());
+        const trackdesign::Waypoint &ahead = road[(size_t(probe.along) + 8) % road.size()];
+        const btVector3 toAhead = btVector3(float(ahead.x) - at.x(), 0, float(ahead.z) - at.z()).normalized();
+        const float side = toAhead.dot(place.getBasis().getColumn(0));
+        return std::max(-500.0f, std::min(500.0f, -side * 1500.0f));
+    }
+
+    void writeTilt(float tilt)
+    {
+        QFile file(sensorFile);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray::number(qRound(tilt)) + " -980 0\n");
+    }
+
+    // One tick of driving, and a frame every fourth tick.
+    void tick()
+    {
+        const btVector3 at = race.position();
+        const trackdesign::RoadProbe probe = trackdesign::nearestOnRoad(road, at.x(), at.z());
+        const double loop = double(road.size());
+        double step = probe.along - lastAlong;
+        if (step < -loop / 2)
+            step += loop;
+        if (step > loop / 2)
+            step -= loop;
+        progress += step / loop;
+        lastAlong = probe.along;
+        furthestOff = std::max(furthestOff, probe.distance);
+
+        writeTilt(tiltTowardsTheRoad());
+        const bool wantForward = GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour() < cruiseKmh;
+        if (wantForward != forwardHeld)
+            race.key(wantForward ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_W, "w", false);
+        forwardHeld = wantForward;
+        race.run(1.0 / 60);
+        ++ticks;
+        if (ticks % 4 == 0)
+            frame();
+    }
+
+    // Draws one frame and notes a lap when the frame took the checkpoint away again.
+    void frame()
+    {
+        if (beforeFrame)
+            beforeFrame();
+        const bool wasPassed = GameViewProbe::checkpointPassed(race.view);
+        LapEvent event;
+        QElapsedTimer drawing;
+        drawing.start();
+        event.elapsedBeforeMs = GameViewProbe::lapElapsedMs(race.view);
+        race.view->repaint();
+        event.elapsedAfterMs = GameViewProbe::lapElapsedMs(race.view);
+        event.frameMs = int(drawing.elapsed());
+        event.bestLapMs = GameViewProbe::bestLapMs(race.view);
+        event.raceSeconds = race.clockSeconds;
+        if (wasPassed && !GameViewProbe::checkpointPassed(race.view))
+            laps.push_back(event);
+    }
+
+    // Drives until the condition holds or the race's clock has run for `seconds` more.
+    bool driveUntil(const std::function<bool()> &done, double seconds)
+    {
+        for (long i = std::lround(seconds * 60); i > 0; --i) {
+            if (done())
+                return true;
+            tick();
+        }
+        return done();
+    }
+
+    QString figures() const
+    {
+        return QString("%1 laps of the road in %2 s, at most %3 off the centre line")
+            .arg(progress, 0, 'f', 2).arg(ticks / 60.0, 0, 'f', 1).arg(furthestOff, 0, 'f', 1);
+    }
+
+    Race &race;
+    const trackdesign::Design &design;
+    const std::vector<trackdesign::Waypoint> road;
+    const QString sensorFile;
+    const float cruiseKmh;
+    std::function<void()> beforeFrame;  // runs before every frame the autopilot draws
+
+    bool forwardHeld = false;
+    double lastAlong = 0;
+    double progress = 0;  // loops of the road, driven forward
+    double furthestOff = 0;
+    long ticks = 0;
+    std::vector<LapEvent> laps;
+};
+
+} // namespace

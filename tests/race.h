@@ -1,0 +1,83 @@
+#pragma once
+
+// A race whose ticks the test runs itself, on a clock of its own, with the tuning that
+// "Defaults" and "Apply" give.
+#include "gamewindow.h"
+
+#include "ui/sliderfields.h"
+#include "ui_settingswidget.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The tuning as a race gets it after "Defaults" and "Apply": each slider's whole number.
+CarSettings appliedDefaults()
+{
+    CarSettings settings;
+    QWidget form;
+    Ui_settingsWidget ui;
+    ui.setupUi(&form);
+    loadSliders(ui, settings);
+    storeSliders(ui, settings);
+    return settings;
+}
+
+// A race on one track whose ticks the test runs itself, on a clock of its own.
+struct Race : GameWindow
+{
+    explicit Race(int trackNumber, const CarSettings &tuning = appliedDefaults(),
+                  const QString &sensorFile = QStringLiteral("/dev/null/no sensor"))
+        : GameWindow(false, trackNumber, tuning)
+    {
+        view->useTickClock([this] { return now; });
+        view->useAccelerometerFile(sensorFile);
+    }
+
+    // Up to its first tick, then the test's own ticks only.
+    bool start()
+    {
+        if (!waitUntilRunning())
+            return false;
+        GameViewProbe::tickTimer(view)->stop();
+        return true;
+    }
+
+    void run(double seconds, int ticksPerSecond = 60)
+    {
+        const long count = std::lround(seconds * ticksPerSecond);
+        for (long i = 0; i < count; ++i) {
+            clockSeconds += 1.0 / ticksPerSecond;
+            now = std::llround(clockSeconds * 1e9);
+            GameViewProbe::tick(view);
+        }
+    }
+
+    void press(int key, const QString &text) { GameWindow::key(QEvent::KeyPress, key, text, false); }
+    void release(int key, const QString &text) { GameWindow::key(QEvent::KeyRelease, key, text, false); }
+
+    btRigidBody *chassis() const { return GameViewProbe::chassis(view); }
+    btTransform place(btRigidBody *body) const
+    {
+        btTransform transform;
+        body->getMotionState()->getWorldTransform(transform);
+        return transform;
+    }
+    btVector3 position() const { return place(chassis()).getOrigin(); }
+
+    double clockSeconds = 0;
+    qint64 now = 0;
+};
+
+void addTracks()
+{
+    QTest::addColumn<int>("track");
+    QTest::newRow("Track 1") << 1;
+    QTest::newRow("Track 2") << 2;
+    QTest::newRow("Track 3") << 3;
+}
+
+} // namespace
