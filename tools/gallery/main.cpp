@@ -1,0 +1,59 @@
+// The start of each track as the game's own camera shows it: `gallery <outdir>` opens a race
+// on every track the way "Apply" does, with the default tuning, lets the truck settle on its
+// wheels for three seconds and saves the frame as track1.png, track2.png and track3.png.
+#include "app/carsettings.h"
+#include "app/glpaintengine.h"
+#include "app/trackinfo.h"
+#include "game/glwidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    preferOpenGLPaintEngine();
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gallery <outdir>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.exists() && !QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "gallery: cannot make %s\n", argv[1]);
+        return 1;
+    }
+
+    for (int number = 1; number <= 3; ++number) {
+        CarSettings settings;
+        std::unique_ptr<TrackInfo> track(createTrackInfo(number));
+        QMainWindow *window = new QMainWindow;
+        window->resize(800, 480);
+        window->showFullScreen();
+        GLWidget *view = new GLWidget(&settings, track.get(), false, window);
+        view->resize(800, 480);
+        window->setCentralWidget(view);
+
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        view->repaint();
+        const QImage frame = view->grabFrameBuffer();
+        delete window;
+
+        const QString path = out.filePath(QStringLiteral("track%1.png").arg(number));
+        if (frame.isNull() || !frame.save(path)) {
+            std::fprintf(stderr, "gallery: no frame saved to %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}
