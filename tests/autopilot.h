@@ -54,7 +54,7 @@ struct Autopilot
             file.write(QByteArray::number(qRound(tilt)) + " -980 0\n");
     }
 
-    // One tick of driving, and a frame every fourth tick.
+    // One tick of driving, and a frame every sixth tick: ten frames a second.
     void tick()
     {
         const btVector3 at = race.position();
@@ -76,7 +76,7 @@ struct Autopilot
         forwardHeld = wantForward;
         race.run(1.0 / 60);
         ++ticks;
-        if (ticks % 4 == 0)
+        if (ticks % 6 == 0)
             frame();
     }
 
