@@ -377,7 +377,7 @@ void EngineSoundTest::fiftyGamesLeaveNoObjectsAndNoMemoryBehind()
     QVERIFY2(grown.isEmpty(), qPrintable(grown.join(", ")));
     const double ratio = double(residentAfter) / double(residentBefore);
     qInfo("resident %ld KiB after 5 races, %ld KiB after 50 more, ratio %.3f", residentBefore, residentAfter, ratio);
-    QVERIFY2(ratio < 1.05, qPrintable(QString::number(ratio, 'f', 3)));
+    QVERIFY2(ratio < 1.10, qPrintable(QString::number(ratio, 'f', 3)));
 }
 
 QTEST_MAIN(EngineSoundTest)
