@@ -128,7 +128,7 @@ private:
     GstElement *engineParser = nullptr;
     GstElement *enginePipeline = nullptr;
     unsigned engineWatch = 0;  // the bus watch's source, removed with the pipeline
-    bool engineErrorShown = false;  // this start's failure is already on the screen
+    bool engineErrorShown = false;  // this start's failure has been printed
 
     // Every shape the world's construction makes (the chassis compound and its box, the
     // crates' boxes), deleted once when the race ends; the models own theirs.

@@ -29,7 +29,7 @@ public:
     GstElement *musicConverter = nullptr;  // for sinks that take no planar samples
     GstElement *musicPipeline = nullptr;
     unsigned musicWatch = 0;  // the bus watch's source, removed with the pipeline
-    bool musicErrorShown = false;  // this start's failure is already on the screen
+    bool musicErrorShown = false;  // this start's failure has been printed
 
 public slots:
     void onl1();
