@@ -2,48 +2,15 @@
 // race tick and draw for a moment, and closes it again. Prints the time per race and the
 // resident size after many races against the size after a few, in the same run.
 //   bench_races [races]
-#include "app/carsettings.h"
-#include "app/trackinfo.h"
-#include "game/glwidget.h"
-
+#include "onerace.h"
 #include "resident.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMainWindow>
-#include <QPointer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-
-namespace {
-
-void oneRace(int trackNumber)
-{
-    CarSettings settings;
-    std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
-    QPointer<QMainWindow> window = new QMainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->resize(800, 480);
-    window->show();
-    auto *view = new GLWidget(&settings, track.get(), false, window);
-    window->setCentralWidget(view);
-
-    QElapsedTimer running;
-    running.start();
-    while (running.elapsed() < 100)
-        QApplication::processEvents();
-    // Closing deletes the window later; outside an event loop that is when posted
-    // deletions are sent.
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (window)
-        std::fprintf(stderr, "a game window outlived its race\n");
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

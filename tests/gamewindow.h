@@ -61,14 +61,15 @@ namespace {
 // A race as the settings screen opens one: a full-screen window with the view inside.
 struct GameWindow
 {
-    explicit GameWindow(bool audio = false, int trackNumber = 1, const CarSettings &tuning = CarSettings())
+    explicit GameWindow(bool audio = false, int trackNumber = 1, const CarSettings &tuning = CarSettings(),
+                        const EngineSoundParts &sound = EngineSoundParts())
         : settings(tuning), track(createTrackInfo(trackNumber))
     {
         window = new QMainWindow;
         window->resize(800, 480);
         window->showFullScreen();
         window->setAttribute(Qt::WA_DeleteOnClose);
-        view = new GLWidget(&settings, track.get(), audio, window);
+        view = new GLWidget(&settings, track.get(), audio, window, sound);
         view->resize(800, 480);
         window->setCentralWidget(view);
     }

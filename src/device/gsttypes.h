@@ -5,7 +5,9 @@
 // screen's header.
 struct _GstBus;
 struct _GstElement;
+struct _GstMessage;
 typedef struct _GstBus GstBus;
 typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
 
 #endif

@@ -7,7 +7,6 @@
 #include "gfx/shaderprogram.h"
 
 #include <btBulletDynamicsCommon.h>
-#include <gst/gst.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,8 +18,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-// The most recently built game view; the engine sound's bus watch reaches its pipeline here.
-static GLWidget *activeGameWidget = nullptr;
+GLWidget *activeGameWidget = nullptr;
 
 namespace {
 
@@ -44,6 +42,12 @@ qint64 monotonicNanoseconds()
 } // namespace
 
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent)
+    : GLWidget(carSettings, trackInfo, audio, parent, EngineSoundParts())
+{
+}
+
+GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
+                   const EngineSoundParts &sound)
     : QGLWidget(pacedFormat(), parent, nullptr, Qt::WindowFlags()),
       tuning()
 {
@@ -86,6 +90,7 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     useTickClock(monotonicNanoseconds);
 
     if (audio) {
+        buildEngineSound(sound);
         connect(rateTimer, SIGNAL(timeout()), this, SLOT(updateRate()));
         rateTimer->start(2000);
     }
@@ -104,10 +109,11 @@ void GLWidget::useTickClock(std::function<qint64()> clock)
     stepPacer.start(lastTick);
 }
 
-// Torn down as it was built, backwards: the bodies, their shapes, the world and its parts,
-// then the models with their own shapes and GL objects.
+// Torn down as it was built, backwards: the engine sound, the bodies, their shapes, the
+// world and its parts, then the models with their own shapes and GL objects.
 GLWidget::~GLWidget()
 {
+    releaseEngineSound();
     if (dynamicsWorld) {
         for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; --i) {
             btCollisionObject *object = dynamicsWorld->getCollisionObjectArray()[i];
@@ -213,30 +219,4 @@ void GLWidget::resizeGL(int width, int height)
     // The aspect comes from the view's own size, in floating point: the picture keeps its
     // proportions on every screen.
     perspectiveProjection(projectionMatrix, this->width(), this->height());
-}
-
-void GLWidget::hideGame()
-{
-    if (audioEnabled && enginePipeline)
-        gst_element_set_state(enginePipeline, GST_STATE_NULL);
-    if (QWidget *window = parentWidget())
-        window->close();
-    else
-        close();
-}
-
-void GLWidget::updateRate()
-{
-    if (!audioEnabled || !vehicle || !engineSpeed)
-        return;
-    const double rate = 0.7 + vehicle->getCurrentSpeedKmHour() * 0.013;
-    g_object_set(engineSpeed, "speed", gfloat(rate), nullptr);
-}
-
-void GLWidget::replaySound()
-{
-    if (!audioEnabled || !enginePipeline)
-        return;
-    gst_element_set_state(enginePipeline, GST_STATE_NULL);
-    gst_element_set_state(enginePipeline, GST_STATE_PLAYING);
 }

@@ -1,6 +1,7 @@
 #ifndef GLWIDGET_H
 #define GLWIDGET_H
 
+#include "device/enginesound.h"
 #include "device/gsttypes.h"
 #include "game/steppacer.h"
 
@@ -37,6 +38,10 @@ class GLWidget : public QGLWidget
 
 public:
     GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent);
+    // For tests: the engine sound from another file or other factories. The game's own
+    // constructor plays the installed file.
+    GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
+             const EngineSoundParts &sound);
     ~GLWidget() override;
 
     // For tests: read the tilt from another file than the handset's sensor (without that
@@ -70,8 +75,12 @@ private:
     void drawAtPlace(ObjModel *model, const btTransform &place, float view[16]);
     void timeLap(const btVector3 &position);
     void drawTexts(QPainter &painter);
+    void buildEngineSound(const EngineSoundParts &sound);
+    void releaseEngineSound();
+    static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
 
     friend struct GameViewProbe;  // tests read the race's state through it
+    friend struct EngineSoundProbe;  // and the engine sound's
 
     // Every member starts as a race before its first frame has it: no world yet, nothing
     // held, no lap run, the camera high above the origin until the first tick.
@@ -122,6 +131,8 @@ private:
     GstElement *engineSpeed = nullptr;
     GstElement *engineParser = nullptr;
     GstElement *enginePipeline = nullptr;
+    unsigned engineWatch = 0;  // the bus watch's source, removed with the pipeline
+    bool engineErrorShown = false;  // this start's failure has been printed
 
     // Every shape the world's construction makes (the chassis compound and its box, the
     // crates' boxes), deleted once when the race ends; the models own theirs.
@@ -141,5 +152,9 @@ private:
     qint64 lastTick = 0;
     StepPacer stepPacer;
 };
+
+// The most recently built game view, null once it is gone; the engine sound's bus watch
+// reaches its pipeline here.
+extern GLWidget *activeGameWidget;
 
 #endif

@@ -12,6 +12,11 @@
 mainWidget *theMainWidget = nullptr;
 
 mainWidget::mainWidget(QWidget *parent)
+    : mainWidget(parent, MusicParts())
+{
+}
+
+mainWidget::mainWidget(QWidget *parent, const MusicParts &music)
     : QWidget(parent, Qt::WindowFlags())
 {
     theMainWidget = this;
@@ -20,6 +25,7 @@ mainWidget::mainWidget(QWidget *parent)
     setStackedWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     audioEnabled = true;
+    buildMusic(music);
 
     connect(lbutton1, SIGNAL(clicked()), this, SLOT(onl1()));
     connect(lbutton2, SIGNAL(clicked()), this, SLOT(onl2()));
@@ -36,6 +42,7 @@ mainWidget::mainWidget(QWidget *parent)
 
 mainWidget::~mainWidget()
 {
+    releaseMusic();
     if (theMainWidget == this)
         theMainWidget = nullptr;
 }
@@ -76,10 +83,6 @@ void mainWidget::onHelp()
 void mainWidget::onAudioStateChanged(int state)
 {
     audioEnabled = state == Qt::Checked;
-}
-
-void mainWidget::onMusicStateChanged(int)
-{
 }
 
 void mainWidget::paintEvent(QPaintEvent *event)

@@ -2,6 +2,7 @@
 #define MAINWIDGET_H
 
 #include "device/gsttypes.h"
+#include "device/menumusic.h"
 #include "ui_mainform.h"
 
 #include <QWidget>
@@ -14,6 +15,9 @@ class mainWidget : public QWidget, public Ui::mainForm
 
 public:
     explicit mainWidget(QWidget *parent);
+    // For tests: the music from another file. The game's own constructor plays the
+    // installed one.
+    mainWidget(QWidget *parent, const MusicParts &music);
     ~mainWidget() override;
 
     bool audioEnabled = true;  // handed to every settings screen opened from here
@@ -22,7 +26,10 @@ public:
     GstElement *musicSource = nullptr;
     GstElement *musicDecoder = nullptr;
     GstElement *musicParser = nullptr;
+    GstElement *musicConverter = nullptr;  // for sinks that take no planar samples
     GstElement *musicPipeline = nullptr;
+    unsigned musicWatch = 0;  // the bus watch's source, removed with the pipeline
+    bool musicErrorShown = false;  // this start's failure has been printed
 
 public slots:
     void onl1();
@@ -37,6 +44,8 @@ protected:
 
 private:
     void openTrack(int number);
+    void buildMusic(const MusicParts &music);
+    void releaseMusic();
 };
 
 // The one main menu; the music's bus watch reaches the pipeline through it.

@@ -1,0 +1,38 @@
+#pragma once
+
+// One race as "Apply" opens it: a game window with the view inside, left to tick and draw
+// for 100 ms, then closed and deleted.
+#include "app/carsettings.h"
+#include "app/trackinfo.h"
+#include "game/glwidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdio>
+#include <memory>
+
+inline void oneRace(int trackNumber, bool audio = false, const EngineSoundParts &sound = EngineSoundParts())
+{
+    CarSettings settings;
+    std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
+    QPointer<QMainWindow> window = new QMainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(800, 480);
+    window->show();
+    auto *view = new GLWidget(&settings, track.get(), audio, window, sound);
+    window->setCentralWidget(view);
+
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 100)
+        QApplication::processEvents();
+    // Closing deletes the window later; outside an event loop that is when posted
+    // deletions are sent.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (window)
+        std::fprintf(stderr, "a game window outlived its race\n");
+}

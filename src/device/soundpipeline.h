@@ -1,0 +1,30 @@
+#ifndef SOUNDPIPELINE_H
+#define SOUNDPIPELINE_H
+
+// What the menu music and the engine sound do alike: their elements go into the pipeline
+// and are linked in one row, their bus watches turn end of stream into a rewind (so the
+// sound loops) and print errors, and they are stopped and released the same way.
+#include <gst/gst.h>
+
+#include <initializer_list>
+
+// Adds the elements to the pipeline and links them in the order given, up to the first
+// missing one: a missing plug-in cuts the row short there, and the sound stays silent.
+void addAndLinkInRow(GstElement *pipeline, std::initializer_list<GstElement *> row);
+
+// One message of a looping sound's bus: end of stream rewinds the pipeline to the start
+// (it stays playing, so the file plays again), an error prints "Error: " and GStreamer's
+// text. A null pipeline (its owner is gone) does nothing.
+//
+// One failure to play reaches the bus as several errors: a missing file gives filesrc's
+// "Resource not found.", then its base class's fallback error, and both again when the
+// parser retries in push mode after pull mode. The player is told the first; errorShown
+// keeps that until the sound is started again (its owner clears it) or rewound.
+void loopOrReport(GstElement *pipeline, GstMessage *message, bool *errorShown);
+
+// Stops the pipeline and releases it with its watch, its bus and its elements, also those
+// a missing plug-in kept out of it. Every pointer is left null.
+void releaseSoundPipeline(GstElement *&pipeline, GstBus *&bus, unsigned &watch,
+                          std::initializer_list<GstElement **> elements);
+
+#endif

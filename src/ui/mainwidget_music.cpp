@@ -1,0 +1,60 @@
+// The menu music: one MP3 looping from the menu's start to Exit Game, paused and resumed
+// by the Music box.
+#include "ui/mainwidget.h"
+
+#include "device/soundpipeline.h"
+
+namespace {
+
+gboolean musicBusWatch(GstBus *, GstMessage *message, gpointer)
+{
+    if (theMainWidget)
+        loopOrReport(theMainWidget->musicPipeline, message, &theMainWidget->musicErrorShown);
+    return TRUE;
+}
+
+} // namespace
+
+// Built silent: the constructor's check of the Music box starts it.
+void mainWidget::buildMusic(const MusicParts &music)
+{
+    gst_init(nullptr, nullptr);
+
+    musicSink = gst_element_factory_make(music.sink, "sink");
+    musicPipeline = gst_pipeline_new("pipeline");
+    musicSource = gst_element_factory_make(music.source, "source");
+    musicDecoder = gst_element_factory_make(music.decoder, "decoder");
+    musicParser = gst_element_factory_make(music.parser, "parse");
+    // The decoder gives planar 16-bit samples, and the sinks autoaudiosink picks on a
+    // desktop take interleaved ones (PulseAudio's, OSS's) or floats (JACK's): the
+    // converter turns them into what the sink takes.
+    musicConverter = gst_element_factory_make(music.converter, "convert");
+
+    addAndLinkInRow(musicPipeline, {musicSource, musicParser, musicDecoder, musicConverter, musicSink});
+    if (musicSource)
+        g_object_set(musicSource, "location", music.location, nullptr);
+
+    musicBus = gst_pipeline_get_bus(GST_PIPELINE(musicPipeline));
+    musicWatch = gst_bus_add_watch(musicBus, musicBusWatch, nullptr);
+}
+
+void mainWidget::releaseMusic()
+{
+    releaseSoundPipeline(musicPipeline, musicBus, musicWatch,
+                         {&musicSource, &musicParser, &musicDecoder, &musicConverter, &musicSink});
+}
+
+void mainWidget::onMusicStateChanged(int state)
+{
+    switch (musicActionFor(state)) {
+    case MusicAction::Play:
+        musicErrorShown = false;
+        gst_element_set_state(musicPipeline, GST_STATE_PLAYING);
+        break;
+    case MusicAction::Pause:
+        gst_element_set_state(musicPipeline, GST_STATE_PAUSED);
+        break;
+    case MusicAction::Nothing:
+        break;
+    }
+}

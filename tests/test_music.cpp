@@ -1,0 +1,251 @@
+// The menu music: built with the menu, started by its Music box, paused and resumed in
+// place, looping without end, reporting a missing file once, and released with the menu.
+#include "soundcheck.h"
+
+#include "ui/carsettingswidget.h"
+#include "ui/mainwidget.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char *const committedMusic = SOUNDS_DIR "/gamemusic.mp3";
+
+MusicParts musicFrom(const char *location)
+{
+    MusicParts parts;
+    parts.location = location;
+    return parts;
+}
+
+// A check box spans the menu's width, but only its mark and label take a click.
+void clickMark(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+bool settlesIn(GstElement *pipeline, GstState wanted)
+{
+    return QTest::qWaitFor([&] {
+        GstState state = GST_STATE_VOID_PENDING;
+        gst_element_get_state(pipeline, &state, nullptr, 0);
+        return state == wanted;
+    }, 10000);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MusicAction)
+
+class MusicTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void musicBoxStates_data();
+    void musicBoxStates();
+    void menuBuildsTheMusicAndStartsItBeforeItIsShown();
+    void uncheckedThenCheckedResumesWhereItPaused();
+    void shortFileLoopsWithoutEnd();
+    void missingFileIsReportedOncePerErrorAndTheMenuWorks();
+    void decoderReachesEverySinkThroughTheConverter_data();
+    void decoderReachesEverySinkThroughTheConverter();
+    void closingTheMenuReleasesTheMusic();
+
+private:
+    QTemporaryDir scratch;
+};
+
+void MusicTest::initTestCase()
+{
+    gst_init(nullptr, nullptr);
+    QVERIFY(scratch.isValid());
+}
+
+void MusicTest::musicBoxStates_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<MusicAction>("action");
+    QTest::newRow("checked plays") << int(Qt::Checked) << MusicAction::Play;
+    QTest::newRow("unchecked pauses") << int(Qt::Unchecked) << MusicAction::Pause;
+    QTest::newRow("partly checked leaves it") << int(Qt::PartiallyChecked) << MusicAction::Nothing;
+    QTest::newRow("out of range leaves it") << 7 << MusicAction::Nothing;
+    QTest::newRow("negative leaves it") << -1 << MusicAction::Nothing;
+}
+
+void MusicTest::musicBoxStates()
+{
+    QFETCH(int, state);
+    QFETCH(MusicAction, action);
+    QCOMPARE(musicActionFor(state), action);
+}
+
+// The game's own menu: its fixed file, elements and their order; playing is asked for
+// before the menu is ever shown.
+void MusicTest::menuBuildsTheMusicAndStartsItBeforeItIsShown()
+{
+    std::unique_ptr<mainWidget> installed(new mainWidget(nullptr));
+    QVERIFY(!installed->isVisible());
+    QCOMPARE(targetState(installed->musicPipeline), GST_STATE_PLAYING);
+    gchar *location = nullptr;
+    g_object_get(installed->musicSource, "location", &location, nullptr);
+    QCOMPARE(QString::fromUtf8(location), QStringLiteral("/opt/tarvola/gamemusic.mp3"));
+    g_free(location);
+    QCOMPARE(QString::fromUtf8(GST_OBJECT_NAME(installed->musicPipeline)), QStringLiteral("pipeline"));
+    QCOMPARE(rowEndingAt(installed->musicSink),
+             QStringList({"source", "parse", "decoder", "convert", "sink"}));
+    const QStringList factories{factoryOf(installed->musicSource), factoryOf(installed->musicParser),
+                                factoryOf(installed->musicDecoder), factoryOf(installed->musicConverter),
+                                factoryOf(installed->musicSink)};
+    QCOMPARE(factories, QStringList({"filesrc", "mpegaudioparse", "avdec_mp3", "audioconvert", "autoaudiosink"}));
+    installed.reset();
+
+    // With a file to play the music is heard from the constructor on, still unshown.
+    std::unique_ptr<mainWidget> menu(new mainWidget(nullptr, musicFrom(committedMusic)));
+    QCOMPARE(targetState(menu->musicPipeline), GST_STATE_PLAYING);
+    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 0.2, 10000);
+    QVERIFY(!menu->isVisible());
+}
+
+void MusicTest::uncheckedThenCheckedResumesWhereItPaused()
+{
+    mainWidget *menu = new mainWidget(nullptr, musicFrom(committedMusic));
+    std::unique_ptr<mainWidget> owner(menu);
+    menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 1.5, 10000);
+
+    clickMark(menu->musicCheck);
+    QCOMPARE(menu->musicCheck->checkState(), Qt::Unchecked);
+    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PAUSED));
+    const double paused = positionSeconds(menu->musicPipeline);
+    QVERIFY2(paused > 1.4, qPrintable(QString::number(paused)));
+    QTest::qWait(1000);
+    const double held = positionSeconds(menu->musicPipeline);
+    QVERIFY2(qAbs(held - paused) < 0.05, qPrintable(QString("%1 then %2").arg(paused).arg(held)));
+
+    clickMark(menu->musicCheck);
+    QCOMPARE(menu->musicCheck->checkState(), Qt::Checked);
+    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
+    const double resumed = positionSeconds(menu->musicPipeline);
+    qInfo("paused at %.3f s, held %.3f s after 1 s, resumed at %.3f s", paused, held, resumed);
+    QVERIFY2(resumed >= paused - 0.05 && resumed < paused + 0.5,
+             qPrintable(QString("paused at %1, resumed at %2").arg(paused).arg(resumed)));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > resumed + 0.3, 10000);
+}
+
+// The rewind at the end of the file is the bus watch's, run by the application's event loop.
+void MusicTest::shortFileLoopsWithoutEnd()
+{
+    const QByteArray path = scratch.filePath(QStringLiteral("second.mp3")).toUtf8();
+    QVERIFY(writeShortMp3(QString::fromUtf8(path), 1.0));
+    std::unique_ptr<mainWidget> menu(new mainWidget(nullptr, musicFrom(path.constData())));
+    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
+    const QVector<qint64> restarts = restartsWithin(menu->musicPipeline, 5000);
+    qInfo("%s", qPrintable(restartText(restarts)));
+    QVERIFY2(restarts.size() >= 3, qPrintable(restartText(restarts)));
+    QCOMPARE(targetState(menu->musicPipeline), GST_STATE_PLAYING);
+}
+
+void MusicTest::missingFileIsReportedOncePerErrorAndTheMenuWorks()
+{
+    const QByteArray missing = scratch.filePath(QStringLiteral("no such music.mp3")).toUtf8();
+    const QString expected = "Error: " + errorTextOf("filesrc location=\"" + missing + "\" ! fakesink") + "\n";
+    QVERIFY(expected.size() > 8);
+
+    PrintCapture capture;
+    PrintCapture::printed().clear();
+    mainWidget *menu = new mainWidget(nullptr, musicFrom(missing.constData()));
+    std::unique_ptr<mainWidget> owner(menu);
+    menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTRY_VERIFY_WITH_TIMEOUT(!PrintCapture::printed().isEmpty(), 10000);
+    QTest::qWait(500);
+    QCOMPARE(PrintCapture::printed(), QStringList({expected}));
+
+    // The menu goes on: a track opens its settings screen, and the watch is still there to
+    // report the next try at playing.
+    QTest::mouseClick(menu->lbutton1, Qt::LeftButton);
+    QTRY_COMPARE(menu->findChildren<carSettingsWidget *>().size(), 1);
+    menu->findChildren<carSettingsWidget *>().first()->close();
+    clickMark(menu->musicCheck);
+    clickMark(menu->musicCheck);
+    QTRY_VERIFY_WITH_TIMEOUT(PrintCapture::printed().size() >= 2, 10000);
+    QTest::qWait(500);
+    QCOMPARE(PrintCapture::printed(), QStringList({expected, expected}));
+}
+
+// The decoder gives 16-bit samples; every audio sink autoaudiosink may choose must take
+// what comes out of the converter, and the table shows which would not take it without.
+void MusicTest::decoderReachesEverySinkThroughTheConverter_data()
+{
+    QTest::addColumn<QString>("sink");
+    GList *sinks = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_SINK | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO, GST_RANK_MARGINAL);
+    for (GList *item = sinks; item; item = item->next) {
+        const QString name = QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(item->data)));
+        QTest::newRow(qPrintable(name)) << name;
+    }
+    gst_plugin_feature_list_free(sinks);
+}
+
+void MusicTest::decoderReachesEverySinkThroughTheConverter()
+{
+    QFETCH(QString, sink);
+    GstElementFactory *factory = gst_element_factory_find(sink.toUtf8().constData());
+    QVERIFY(factory);
+    // The raw audio the sink takes; what else it takes (encoded streams) is no matter here.
+    GstCaps *raw = gst_caps_new_empty();
+    for (const GList *t = gst_element_factory_get_static_pad_templates(factory); t; t = t->next) {
+        auto *pad = static_cast<GstStaticPadTemplate *>(t->data);
+        if (pad->direction != GST_PAD_SINK)
+            continue;
+        GstCaps *accepted = gst_static_caps_get(&pad->static_caps);
+        for (guint i = 0; i < gst_caps_get_size(accepted); ++i) {
+            const GstStructure *structure = gst_caps_get_structure(accepted, i);
+            if (gst_structure_has_name(structure, "audio/x-raw"))
+                raw = gst_caps_merge_structure(raw, gst_structure_copy(structure));
+        }
+        gst_caps_unref(accepted);
+    }
+    gst_object_unref(factory);
+    QVERIFY(!gst_caps_is_empty(raw));
+    gchar *caps = gst_caps_to_string(raw);
+    gst_caps_unref(raw);
+
+    const QByteArray decoded = QByteArray("filesrc location=\"") + committedMusic
+                               + "\" ! mpegaudioparse ! avdec_mp3 ! ";
+    const QByteArray into = QByteArray(" ! capsfilter caps=\"") + QByteArray(caps) + "\" ! fakesink sync=false";
+    g_free(caps);
+    const QString converted = errorTextOf(decoded + "audioconvert" + into);
+    QVERIFY2(converted.isEmpty(), qPrintable(sink + ": " + converted));
+    const QString direct = errorTextOf(decoded + "identity" + into, 5);
+    if (!direct.isEmpty())
+        qInfo("without the converter: %s", qPrintable(direct));
+}
+
+void MusicTest::closingTheMenuReleasesTheMusic()
+{
+    mainWidget *menu = new mainWidget(nullptr, musicFrom(committedMusic));
+    QCOMPARE(theMainWidget, menu);
+    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
+    Released pipeline(menu->musicPipeline), bus(menu->musicBus), source(menu->musicSource),
+        parser(menu->musicParser), decoder(menu->musicDecoder), converter(menu->musicConverter),
+        sink(menu->musicSink);
+    QVERIFY(!pipeline.gone());
+
+    menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu->quitButton, Qt::LeftButton);
+    QTRY_VERIFY(theMainWidget == nullptr);
+    for (const Released *object : {&pipeline, &bus, &source, &parser, &decoder, &converter, &sink})
+        QVERIFY(object->gone());
+}
+
+QTEST_MAIN(MusicTest)
+#include "test_music.moc"
