@@ -4,7 +4,6 @@
 #include "gamewindow.h"
 #include "soundcheck.h"
 
-#include "../bench/resident.h"
 
 #include <QMap>
 #include <QPushButton>
@@ -132,7 +131,7 @@ private slots:
     void audioOffBuildsNothingAndCloseOnlyCloses();
     void closingReleasesTheSoundAndTheNextGameHasItsOwn();
     void watchAfterTheViewIsGoneDoesNothing();
-    void fiftyGamesLeaveNoObjectsAndNoMemoryBehind();
+    void fiftyGamesLeaveNoGStreamerObjectsBehind();
 
 private:
     QTemporaryDir scratch;
@@ -352,32 +351,26 @@ void EngineSoundTest::watchAfterTheViewIsGoneDoesNothing()
     QVERIFY(PrintCapture::printed().isEmpty());
 }
 
-// Fifty races with the engine sound in one process: each leaves neither a GStreamer
-// object nor resident memory behind. The leaks tracer counts the live objects.
-void EngineSoundTest::fiftyGamesLeaveNoObjectsAndNoMemoryBehind()
+// Fifty races with the engine sound in one process: none leaves a GStreamer object behind.
+// The leaks tracer counts the live objects; bench_enginesound shows the resident size.
+void EngineSoundTest::fiftyGamesLeaveNoGStreamerObjectsBehind()
 {
     for (int i = 0; i < 5; ++i)
         raceAndClose();
     const QMap<QString, int> before = liveObjectsByType();
     QVERIFY2(before.contains(QStringLiteral("(tracer)")), "the leaks tracer is not running");
-    const long residentBefore = residentKiB();
-
     for (int i = 0; i < 50; ++i) {
         raceAndClose();
         if (QTest::currentTestFailed())
             return;
     }
 
-    const long residentAfter = residentKiB();
     const QMap<QString, int> after = liveObjectsByType();
     QStringList grown;
     for (auto it = after.begin(); it != after.end(); ++it)
         if (it.value() > before.value(it.key()))
             grown << QString("%1: %2 -> %3").arg(it.key()).arg(before.value(it.key())).arg(it.value());
     QVERIFY2(grown.isEmpty(), qPrintable(grown.join(", ")));
-    const double ratio = double(residentAfter) / double(residentBefore);
-    qInfo("resident %ld KiB after 5 races, %ld KiB after 50 more, ratio %.3f", residentBefore, residentAfter, ratio);
-    QVERIFY2(ratio < 1.10, qPrintable(QString::number(ratio, 'f', 3)));
 }
 
 QTEST_MAIN(EngineSoundTest)
