@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 // Everything printed through g_print while it lives, one entry a call.
@@ -92,10 +94,16 @@ inline double positionSeconds(GstElement *pipeline)
 
 // When, in milliseconds from the call, the pipeline starts its file again within the given
 // time, seen as its position falling back towards the start.
-inline QVector<qint64> restartsWithin(GstElement *pipeline, int milliseconds)
+inline QVector<qint64> restartsWithin(GstElement *pipeline, int milliseconds, int busyMsPerPass = 0)
 {
     QVector<qint64> restarts;
     double last = -1.0;
+    // A slow frame in every pass of the event loop, as a race drawing on a slow machine has:
+    // a timer that fires whenever the loop is idle and then keeps it busy.
+    QTimer slowFrames;
+    QObject::connect(&slowFrames, &QTimer::timeout, [busyMsPerPass] { QThread::msleep(busyMsPerPass); });
+    if (busyMsPerPass > 0)
+        slowFrames.start(0);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < milliseconds) {

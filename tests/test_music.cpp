@@ -50,6 +50,7 @@ private slots:
     void musicBoxStates();
     void menuBuildsTheMusicAndStartsItBeforeItIsShown();
     void uncheckedThenCheckedResumesWhereItPaused();
+    void shortFileLoopsWithoutEnd_data();
     void shortFileLoopsWithoutEnd();
     void missingFileIsReportedOncePerErrorAndTheMenuWorks();
     void decoderReachesEverySinkThroughTheConverter_data();
@@ -140,13 +141,23 @@ void MusicTest::uncheckedThenCheckedResumesWhereItPaused()
 }
 
 // The rewind at the end of the file is the bus watch's, run by the application's event loop.
+void MusicTest::shortFileLoopsWithoutEnd_data()
+{
+    QTest::addColumn<int>("busyMs");
+    QTest::newRow("idle event loop") << 0;
+    // Each pass of the loop hands the watch its messages; the end of the file must not wait
+    // behind the state and tag messages of the last rewind.
+    QTest::newRow("a slow frame in every pass") << 120;
+}
+
 void MusicTest::shortFileLoopsWithoutEnd()
 {
+    QFETCH(int, busyMs);
     const QByteArray path = scratch.filePath(QStringLiteral("second.mp3")).toUtf8();
     QVERIFY(writeShortMp3(QString::fromUtf8(path), 1.0));
     std::unique_ptr<mainWidget> menu(new mainWidget(nullptr, musicFrom(path.constData())));
     QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
-    const QVector<qint64> restarts = restartsWithin(menu->musicPipeline, 5000);
+    const QVector<qint64> restarts = restartsWithin(menu->musicPipeline, 5000, busyMs);
     qInfo("%s", qPrintable(restartText(restarts)));
     QVERIFY2(restarts.size() >= 3, qPrintable(restartText(restarts)));
     QCOMPARE(targetState(menu->musicPipeline), GST_STATE_PLAYING);

@@ -39,6 +39,15 @@ void loopOrReport(GstElement *pipeline, GstMessage *message, bool *errorShown)
     }
 }
 
+void loopOrReportWaiting(GstBus *bus, GstElement *pipeline, GstMessage *message, bool *errorShown)
+{
+    loopOrReport(pipeline, message, errorShown);
+    while (GstMessage *waiting = gst_bus_pop(bus)) {
+        loopOrReport(pipeline, waiting, errorShown);
+        gst_message_unref(waiting);
+    }
+}
+
 void releaseSoundPipeline(GstElement *&pipeline, GstBus *&bus, unsigned &watch,
                           std::initializer_list<GstElement **> elements)
 {

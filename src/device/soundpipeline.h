@@ -22,6 +22,12 @@ void addAndLinkInRow(GstElement *pipeline, std::initializer_list<GstElement *> r
 // keeps that until the sound is started again (its owner clears it) or rewound.
 void loopOrReport(GstElement *pipeline, GstMessage *message, bool *errorShown);
 
+// The same for the message the watch was given and then for every message already waiting
+// on the bus. The bus hands its watch one message per pass of the main loop, so where each
+// pass draws a slow frame the end of the sound would otherwise wait behind a queue of state
+// and tag messages, and the loop would fall silent for seconds.
+void loopOrReportWaiting(GstBus *bus, GstElement *pipeline, GstMessage *message, bool *errorShown);
+
 // Stops the pipeline and releases it with its watch, its bus and its elements, also those
 // a missing plug-in kept out of it. Every pointer is left null.
 void releaseSoundPipeline(GstElement *&pipeline, GstBus *&bus, unsigned &watch,

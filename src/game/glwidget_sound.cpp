@@ -42,10 +42,10 @@ void GLWidget::releaseEngineSound()
                          {&engineSource, &engineParser, &engineDecoder, &engineConverter, &engineSpeed, &engineSink});
 }
 
-int GLWidget::engineBusWatch(GstBus *, GstMessage *message, void *)
+int GLWidget::engineBusWatch(GstBus *bus, GstMessage *message, void *)
 {
     if (activeGameWidget)
-        loopOrReport(activeGameWidget->enginePipeline, message, &activeGameWidget->engineErrorShown);
+        loopOrReportWaiting(bus, activeGameWidget->enginePipeline, message, &activeGameWidget->engineErrorShown);
     return TRUE;
 }
 

@@ -6,10 +6,10 @@
 
 namespace {
 
-gboolean musicBusWatch(GstBus *, GstMessage *message, gpointer)
+gboolean musicBusWatch(GstBus *bus, GstMessage *message, gpointer)
 {
     if (theMainWidget)
-        loopOrReport(theMainWidget->musicPipeline, message, &theMainWidget->musicErrorShown);
+        loopOrReportWaiting(bus, theMainWidget->musicPipeline, message, &theMainWidget->musicErrorShown);
     return TRUE;
 }
 
