@@ -1,18 +1,8 @@
 #include "device/soundpipeline.h"
 
-void addAndLinkInRow(GstElement *pipeline, std::initializer_list<GstElement *> row)
-{
-    GstElement *previous = nullptr;
-    for (GstElement *element : row) {
-        if (!element || !pipeline)
-            return;
-        gst_bin_add(GST_BIN(pipeline), element);
-        if (previous)
-            gst_element_link(previous, element);
-        previous = element;
-    }
-}
+namespace {
 
+// One message: the rewind at end of stream, or the first error of this start printed.
 void loopOrReport(GstElement *pipeline, GstMessage *message, bool *errorShown)
 {
     if (!pipeline)
@@ -36,6 +26,21 @@ void loopOrReport(GstElement *pipeline, GstMessage *message, bool *errorShown)
     }
     default:
         break;
+    }
+}
+
+} // namespace
+
+void addAndLinkInRow(GstElement *pipeline, std::initializer_list<GstElement *> row)
+{
+    GstElement *previous = nullptr;
+    for (GstElement *element : row) {
+        if (!element || !pipeline)
+            return;
+        gst_bin_add(GST_BIN(pipeline), element);
+        if (previous)
+            gst_element_link(previous, element);
+        previous = element;
     }
 }
 

@@ -12,20 +12,19 @@
 // missing one: a missing plug-in cuts the row short there, and the sound stays silent.
 void addAndLinkInRow(GstElement *pipeline, std::initializer_list<GstElement *> row);
 
-// One message of a looping sound's bus: end of stream rewinds the pipeline to the start
-// (it stays playing, so the file plays again), an error prints "Error: " and GStreamer's
-// text. A null pipeline (its owner is gone) does nothing.
+// A looping sound's bus watch: the message it was given and then every message already
+// waiting on the bus. End of stream rewinds the pipeline to the start (it stays playing, so
+// the file plays again), an error prints "Error: " and GStreamer's text. A null pipeline
+// (its owner is gone) does nothing.
+//
+// The bus hands its watch one message per pass of the main loop, so where each pass draws a
+// slow frame the end of the sound would otherwise wait behind a queue of state and tag
+// messages, and the loop would fall silent for seconds.
 //
 // One failure to play reaches the bus as several errors: a missing file gives filesrc's
 // "Resource not found.", then its base class's fallback error, and both again when the
 // parser retries in push mode after pull mode. The player is told the first; errorShown
 // keeps that until the sound is started again (its owner clears it) or rewound.
-void loopOrReport(GstElement *pipeline, GstMessage *message, bool *errorShown);
-
-// The same for the message the watch was given and then for every message already waiting
-// on the bus. The bus hands its watch one message per pass of the main loop, so where each
-// pass draws a slow frame the end of the sound would otherwise wait behind a queue of state
-// and tag messages, and the loop would fall silent for seconds.
 void loopOrReportWaiting(GstBus *bus, GstElement *pipeline, GstMessage *message, bool *errorShown);
 
 // Stops the pipeline and releases it with its watch, its bus and its elements, also those
