@@ -5,8 +5,7 @@
 // the road's centre line a few waypoints ahead. A frame is drawn every few ticks, as the
 // display would show them, so the lap gates see the truck.
 #include "race.h"
-
-#include "trackdesign.h"
+#include "roadfollower.h"
 
 #include <QFile>
 #include <QThread>
@@ -27,24 +26,9 @@ struct LapEvent
 struct Autopilot
 {
     Autopilot(Race &race, int track, QString sensorFile, float cruiseKmh = 60)
-        : race(race), design(trackdesign::design(track)),
-          road(trackdesign::centreLine(design, 2.0)), sensorFile(std::move(sensorFile)),
-          cruiseKmh(cruiseKmh)
+        : race(race), road(track), sensorFile(std::move(sensorFile)), cruiseKmh(cruiseKmh)
     {
-        lastAlong = trackdesign::nearestOnRoad(road, race.position().x(), race.position().z()).along;
-    }
-
-    // The tilt reading that turns the truck towards the road 16 units ahead: positive leans
-    // it to its left (its -x side), full tilt for a target 20 degrees off the nose or more.
-    float tiltTowardsTheRoad() const
-    {
-        const btTransform place = race.place(race.chassis());
-        const btVector3 at = place.getOrigin();
-        const trackdesign::RoadProbe probe = trackdesign::nearestOnRoad(road, at.x(), at.z());
-        const trackdesign::Waypoint &ahead = road[(size_t(probe.along) + 8) % road.size()];
-        const btVector3 toAhead = btVector3(float(ahead.x) - at.x(), 0, float(ahead.z) - at.z()).normalized();
-        const float side = toAhead.dot(place.getBasis().getColumn(0));
-        return std::max(-500.0f, std::min(500.0f, -side * 1500.0f));
+        road.follow(race.place(race.chassis()));
     }
 
     void writeTilt(float tilt)
@@ -57,19 +41,10 @@ struct Autopilot
     // One tick of driving, and a frame every sixth tick: ten frames a second.
     void tick()
     {
-        const btVector3 at = race.position();
-        const trackdesign::RoadProbe probe = trackdesign::nearestOnRoad(road, at.x(), at.z());
-        const double loop = double(road.size());
-        double step = probe.along - lastAlong;
-        if (step < -loop / 2)
-            step += loop;
-        if (step > loop / 2)
-            step -= loop;
-        progress += step / loop;
-        lastAlong = probe.along;
-        furthestOff = std::max(furthestOff, probe.distance);
-
-        writeTilt(tiltTowardsTheRoad());
+        // Positive tilt leans the truck to its left (its -x side): full tilt for a road 20
+        // degrees or more off the nose.
+        const float side = road.follow(race.place(race.chassis()));
+        writeTilt(std::max(-500.0f, std::min(500.0f, -side * 1500.0f)));
         const bool wantForward = GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour() < cruiseKmh;
         if (wantForward != forwardHeld)
             race.key(wantForward ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_W, "w", false);
@@ -110,23 +85,15 @@ struct Autopilot
         return done();
     }
 
-    QString figures() const
-    {
-        return QString("%1 laps of the road in %2 s, at most %3 off the centre line")
-            .arg(progress, 0, 'f', 2).arg(ticks / 60.0, 0, 'f', 1).arg(furthestOff, 0, 'f', 1);
-    }
+    QString figures() const { return road.figures(ticks / 60.0); }
 
     Race &race;
-    const trackdesign::Design &design;
-    const std::vector<trackdesign::Waypoint> road;
+    RoadFollower road;
     const QString sensorFile;
     const float cruiseKmh;
     std::function<void()> beforeFrame;  // runs before every frame the autopilot draws
 
     bool forwardHeld = false;
-    double lastAlong = 0;
-    double progress = 0;  // loops of the road, driven forward
-    double furthestOff = 0;
     long ticks = 0;
     std::vector<LapEvent> laps;
 };

@@ -180,7 +180,7 @@ void LapsTest::autopilotLapsEachTrack()
              qPrintable(QString("best %1, clock %2").arg(first.bestLapMs).arg(first.elapsedBeforeMs)));
     QVERIFY(first.bestLapMs < 99999);
     QVERIFY2(first.elapsedAfterMs <= first.frameMs + 1, qPrintable(QString::number(first.elapsedAfterMs)));
-    const double oneLap = pilot.progress;
+    const double oneLap = pilot.road.progress;
     QVERIFY2(oneLap > 0.9 && oneLap < 1.1, qPrintable(pilot.figures()));
 
     // The second lap is held back near the finish until it is slower than the first.

@@ -8,7 +8,7 @@
 #include "game/keyboardtilt.h"
 #include "gfx/objmodel.h"
 
-#include "trackdesign.h"
+#include "roadfollower.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -535,9 +535,6 @@ void RaceTest::keyboardTiltMovesSmoothlyWhateverTheTickRate()
 void RaceTest::arrowKeysDriveEachLoop()
 {
     QFETCH(int, track);
-    const trackdesign::Design &design = trackdesign::design(track);
-    const std::vector<trackdesign::Waypoint> road = trackdesign::centreLine(design, 2.0);
-    const double loop = double(road.size());
     Race race(track);
     QVERIFY(race.start());
     race.run(1);
@@ -548,33 +545,18 @@ void RaceTest::arrowKeysDriveEachLoop()
             race.key(want ? QEvent::KeyPress : QEvent::KeyRelease, key, text, false);
         held = want;
     };
-    double progress = 0, lastAlong = 0, furthestOff = 0;
+    RoadFollower road(track);
     int tick = 0;
-    for (; tick < 60 * 150 && progress < loop; ++tick) {
-        const btTransform place = race.place(race.chassis());
-        const btVector3 at = place.getOrigin();
-        const trackdesign::RoadProbe probe = trackdesign::nearestOnRoad(road, at.x(), at.z());
-        double step = probe.along - lastAlong;
-        if (step < -loop / 2)
-            step += loop;
-        if (step > loop / 2)
-            step -= loop;
-        progress += step;
-        lastAlong = probe.along;
-        furthestOff = std::max(furthestOff, probe.distance);
-
-        const trackdesign::Waypoint &ahead = road[(size_t(probe.along) + 8) % road.size()];
-        const btVector3 toAhead = btVector3(float(ahead.x) - at.x(), 0, float(ahead.z) - at.z()).normalized();
-        const float side = toAhead.dot(place.getBasis().getColumn(0));
+    for (; tick < 60 * 150 && road.progress < 1; ++tick) {
+        const float side = road.follow(race.place(race.chassis()));
         hold(left, side < -0.05f, Qt::Key_Left, QString());
         hold(right, side > 0.05f, Qt::Key_Right, QString());
         hold(forward, GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour() < 60, Qt::Key_W, "w");
         race.run(1.0 / 60);
     }
-    const QString figures = QString("%1 of %2 waypoints in %3 s, at most %4 off the centre line")
-                                .arg(progress).arg(loop).arg(tick / 60.0).arg(furthestOff);
-    QVERIFY2(progress >= loop, qPrintable(figures));
-    QVERIFY2(furthestOff <= design.roadWidth / 2, qPrintable(figures));
+    const QString figures = road.figures(tick / 60.0);
+    QVERIFY2(road.progress >= 1, qPrintable(figures));
+    QVERIFY2(road.furthestOff <= road.design.roadWidth / 2, qPrintable(figures));
 }
 
 void RaceTest::racesGiveBackEveryBulletObject()
