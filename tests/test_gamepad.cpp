@@ -66,7 +66,7 @@ private slots:
     void controllerButtonsReachTheRaceAsKeys();
     void controllerPluggedInAndPulledOutMidRace();
     void leftTriggerReversesAndStartLeavesTheRace();
-    void controllerLapsEachTrack_data() { addTracks(); }
+    void controllerLapsEachTrack_data() { addTracksToLap(); }
     void controllerLapsEachTrack();
 };
 
