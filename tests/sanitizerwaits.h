@@ -24,17 +24,15 @@ bool patientWaitFor(Functor predicate, int timeout = 5000)
 {
     return qWaitFor(predicate, timeout * SanitizerWaits::slower);
 }
-// For a QWindow or a QWidget, where the test has Qt's GUI.
-template <typename Window>
-bool patientWaitForWindowExposed(Window *window, int timeout = 5000)
-{
-    return qWaitForWindowExposed(window, timeout * SanitizerWaits::slower);
-}
-template <typename Window>
-bool patientWaitForWindowActive(Window *window, int timeout = 5000)
-{
-    return qWaitForWindowActive(window, timeout * SanitizerWaits::slower);
-}
+// The windows' waits, where the test has Qt's GUI, and its widgets.
+#ifdef QT_GUI_LIB
+inline bool patientWaitForWindowExposed(QWindow *w, int ms = 5000) { return qWaitForWindowExposed(w, ms * SanitizerWaits::slower); }
+inline bool patientWaitForWindowActive(QWindow *w, int ms = 5000) { return qWaitForWindowActive(w, ms * SanitizerWaits::slower); }
+#endif
+#ifdef QT_WIDGETS_LIB
+inline bool patientWaitForWindowExposed(QWidget *w, int ms = 5000) { return qWaitForWindowExposed(w, ms * SanitizerWaits::slower); }
+inline bool patientWaitForWindowActive(QWidget *w, int ms = 5000) { return qWaitForWindowActive(w, ms * SanitizerWaits::slower); }
+#endif
 } // namespace QTest
 
 #define qWaitFor patientWaitFor

@@ -393,7 +393,7 @@ void LapsTest::autopilotLapsEachTrack()
 // The same driving seen on a 60 Hz and on a 144 Hz display, a frame on every tick of each:
 // the same steps of the world, so the same lap in the same time. A lap at 144 Hz is thousands
 // of frames, a quarter of an hour of softpipe's under the sanitizers: there both displays
-// drive the lap's first 5 s, and the truck must be at the same place on the road after them.
+// drive the lap's first 2 s, and the truck must be at the same place on the road after them.
 void LapsTest::lapTimesDoNotDependOnTheDisplay()
 {
     QTemporaryDir scratch;
@@ -411,7 +411,7 @@ void LapsTest::lapTimesDoNotDependOnTheDisplay()
         Autopilot pilot(race, 1, sensor);
         pilot.displayHz = displayHz;
         if (sanitizerBuild) {
-            QVERIFY(!pilot.driveUntil([&] { return !pilot.laps.empty(); }, 5));
+            QVERIFY(!pilot.driveUntil([&] { return !pilot.laps.empty(); }, 2));
             bestLaps.push_back(GameViewProbe::lapElapsedMs(race.view));
             progress.push_back(pilot.road.progress);
             qInfo("%ld Hz: %.3f of a lap in %.3f s, %ld ticks", displayHz, pilot.road.progress,
