@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     // Full screen the handset's design is scaled to the screen; a window starts at the
     // handset's own size.
     XScreenQuery screenQuery;
+    useDesignFontResolution();
     if (!options.window)
         scaleToScreen(argc, argv, screenQuery);
     setStackedWindowsWindowed(options.window);
