@@ -83,6 +83,7 @@ void GLWidget::paintEvent(QPaintEvent *)
     painter.endNativePainting();
 
     drawTexts(painter);
+    drawTouchControls(painter);
     painter.end();
     swapBuffers();
 }
