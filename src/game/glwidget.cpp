@@ -1,5 +1,6 @@
 #include "game/glwidget.h"
 
+#include "app/recordkeeper.h"
 #include "device/accelerometer.h"
 #include "device/gamepad.h"
 #include "device/iioaccelerometer.h"
@@ -96,6 +97,7 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     useTickClock(monotonicNanoseconds);
     useShaderTexts(vertexShaderText, fragmentShaderText);
     useGamepads(true);
+    startRecords();
 
     if (audio) {
         buildEngineSound(sound);
@@ -230,6 +232,8 @@ void GLWidget::keyPressEvent(QKeyEvent *event)
         resetTrack();
     if (text == QLatin1String("u"))
         rightTruck();
+    if (text == QLatin1String("g"))
+        ghost.toggleShown();
     if (keyboardSteering) {
         if (key == Qt::Key_Left || text == QLatin1String("a"))
             tiltLeftHeld = true;
@@ -280,6 +284,8 @@ void GLWidget::initializeGL()
         return;
     capturePose(currentPose);
     previousPose = currentPose;
+    // The first lap starts here, with the lap clock.
+    ghost.startLap(ghostSampleNow());
 
     // The race's clock starts now: the first step is due 1/60 s after the world exists,
     // and the first frame at once.

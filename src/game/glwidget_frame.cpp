@@ -71,6 +71,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 
     for (int i = 0; i < shown.crateCount; ++i)
         drawAtPlace(crateModel, shown.crates[i], view);
+    drawGhost(view);
 
     countFrame();
     gl->glDisable(GL_DEPTH_TEST);
@@ -108,9 +109,12 @@ void GLWidget::drawAtPlace(ObjModel *model, const btTransform &place, float view
 // or the ticks fell around it.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
-                  checkpointPassed))
-        bestLapMs = bestLapAfter(bestLapMs, lapClock.restart(stepTime));
+    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
+                   checkpointPassed))
+        return;
+    const int lapMs = lapClock.restart(stepTime);
+    bestLapMs = bestLapAfter(bestLapMs, lapMs);
+    lapCompleted(lapMs, stepTime);
 }
 
 // Frames actually drawn, for the rate on screen.
@@ -131,4 +135,5 @@ void GLWidget::drawTexts(QPainter &painter)
     painter.drawText(frameRateTextPlace, frameRateText(frameRateShown));
     painter.drawText(lapTextPlace(height()), lapTimeText(lapClock.elapsedMs(now)));
     painter.drawText(bestLapTextPlace(height()), bestLapText(bestLapMs));
+    drawRecordText(painter);
 }
