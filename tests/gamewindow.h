@@ -2,6 +2,7 @@
 
 // A race opened as the settings screen opens one, and a look at its insides.
 #include "app/carsettings.h"
+#include "app/recordkeeper.h"
 #include "app/trackinfo.h"
 #include "game/glwidget.h"
 
@@ -42,6 +43,11 @@ struct GameViewProbe
     {
         return {view->matrixLocation, view->projectionLocation, view->scaleLocation};
     }
+
+    // The track's record and its ghost.
+    static std::optional<int> recordMs(const GLWidget *view) { return view->recordMs; }
+    static bool recordsRead(const GLWidget *view) { return view->recordKeeper && view->recordKeeper->loadFinished(); }
+    static bool racesAGhost(const GLWidget *view) { return view->ghost.hasLap(); }
 
     // The race itself.
     static void tick(GLWidget *view) { view->paivita(); }

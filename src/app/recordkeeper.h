@@ -29,6 +29,7 @@ public:
     // The record and ghost read at the start, handed over once: true on the first call after
     // the reading has finished.
     bool takeLoaded(RecordStore::Kept &out);
+    bool loadFinished() const { return loadedReady.load(std::memory_order_acquire); }
     // Keeps a lap if it is faster than what the folder holds by then.
     void keep(const LapRecord &record, std::shared_ptr<const GhostLap> ghost);
 
