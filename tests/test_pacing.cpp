@@ -228,6 +228,14 @@ void PacingTest::blendsRunFromOneStepToTheNext()
     }
     if (fraction >= 1.0)
         QVERIFY(out.chassis.getOrigin() == to.chassis.getOrigin() && out.chassis.getBasis() == to.chassis.getBasis());
+    // A crate or a chassis that stood still between the steps is drawn at its own transform at
+    // every fraction.
+    const btTransform resting(btQuaternion(btVector3(0.3f, 1, 0.2f).normalized(), btRadians(37)), btVector3(4, 1, -2));
+    from.crates[0] = to.crates[0] = resting;
+    from.orientation = to.orientation = resting.getRotation();
+    blendPoses(from, to, btScalar(fraction), out);
+    QVERIFY(out.crates[0].getOrigin() == resting.getOrigin() && out.crates[0].getBasis() == resting.getBasis());
+    QVERIFY(out.orientation == resting.getRotation());
 }
 
 // A race driven with "w" on a pretend 144 Hz display, ticked 144 times a second: each frame
