@@ -33,6 +33,8 @@ struct GameViewProbe
     static int lapElapsedMs(const GLWidget *view) { return view->lapClock.elapsedMs(view->tickClock()); }
     static int fpsElapsedMs(const GLWidget *view) { return view->fpsClock.elapsedMs(view->tickClock()); }
     static int frameCount(const GLWidget *view) { return view->frameCount; }
+    static int lapsCompleted(const GLWidget *view) { return view->lapsCompleted; }
+    static bool mapShown(const GLWidget *view) { return view->mapShown; }
     static double frameRateShown(const GLWidget *view) { return view->frameRateShown; }
     static void passCheckpoint(GLWidget *view) { view->checkpointPassed = true; }
     static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }

@@ -5,6 +5,7 @@
 #include "device/iioaccelerometer.h"
 #include "game/gameclock.h"
 #include "game/projection.h"
+#include "game/racemap.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
@@ -82,6 +83,11 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     QFont textFont = font();
     textFont.setPixelSize(raceTextPixelSize);
     setFont(textFont);
+    // The captions smaller than the figures they name, and in a lighter ink.
+    labelFont = textFont;
+    labelFont.setPixelSize(raceLabelPixelSize);
+    if (trackInfo)
+        raceMap = std::make_unique<RaceMap>(*trackInfo);
 
     QHBoxLayout *layout = new QHBoxLayout(this);
     closeButton = new QPushButton(tr("Close"), this);
@@ -128,6 +134,11 @@ void GLWidget::useRefreshRate(double hertz)
 {
     framePacer.setRefreshRate(hertz);
     refreshRateChosen = true;
+}
+
+void GLWidget::useRaceTexts(RaceTexts which)
+{
+    textsShown = which;
 }
 
 void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)
@@ -213,7 +224,7 @@ void GLWidget::mousePressEvent(QMouseEvent *event)
 // Every key of the race acts here, so a key made by another input device does what the
 // keyboard's does. The handset's "w", "p" and "r" compare the event's text; the desktop's
 // keys add to them: Up drives as "w", Down or "s" brakes and then reverses, "u" rights the
-// truck, Escape closes the race as its Close button does.
+// truck, "m" hides or shows the map, Escape closes the race as its Close button does.
 void GLWidget::keyPressEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat())
@@ -230,6 +241,8 @@ void GLWidget::keyPressEvent(QKeyEvent *event)
         resetTrack();
     if (text == QLatin1String("u"))
         rightTruck();
+    if (text == QLatin1String("m"))
+        mapShown = !mapShown;
     if (keyboardSteering) {
         if (key == Qt::Key_Left || text == QLatin1String("a"))
             tiltLeftHeld = true;

@@ -10,6 +10,7 @@
 #include "game/steppacer.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QGLWidget>
 #include <QList>
 #include <QString>
@@ -31,6 +32,7 @@ class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class Gamepad;
 class ObjModel;
+class RaceMap;
 class QPainter;
 class QPushButton;
 class QTimer;
@@ -67,6 +69,10 @@ public:
     // For benches: a race without the game controllers' layer at all, as a baseline. The
     // game reads the controllers.
     void useGamepads(bool on);
+    // For tests and benches: which texts a frame writes over the race. All of them shows the
+    // map too; the specified three alone are plain, as a baseline; none leaves the picture.
+    enum class RaceTexts { all, specified, none };
+    void useRaceTexts(RaceTexts which);
 
 signals:
     void onClose();
@@ -105,6 +111,7 @@ private:
     void stepWorld();
     void scheduleNextTick(qint64 now);
     void drawTexts(QPainter &painter);
+    void drawMap(QPainter &painter);
     void buildEngineSound(const EngineSoundParts &sound);
     void releaseEngineSound();
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
@@ -134,6 +141,7 @@ private:
     Stopwatch fpsClock;
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
+    int lapsCompleted = 0;  // in this race
     TrackInfo *trackInfo = nullptr;
     bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
@@ -184,6 +192,11 @@ private:
 
     // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
     double frameRateShown = 0.0;
+    RaceTexts textsShown = RaceTexts::all;
+    QFont labelFont;  // the bottom texts' captions
+    // The map in the corner, shown until "m" hides it.
+    std::unique_ptr<RaceMap> raceMap;
+    bool mapShown = true;
 
     std::function<qint64()> tickClock;
     qint64 lastTick = 0;
