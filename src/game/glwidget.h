@@ -2,10 +2,10 @@
 #define GLWIDGET_H
 
 #include "device/enginesound.h"
-#include "device/padmapping.h"
 #include "device/gsttypes.h"
 #include "game/framepacer.h"
 #include "game/gameclock.h"
+#include "game/racecontrols.h"
 #include "game/racepose.h"
 #include "game/steppacer.h"
 
@@ -21,7 +21,6 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
-class IioAccelerometer;
 class btAxisSweep3;
 class btCollisionShape;
 class btCollisionDispatcher;
@@ -30,7 +29,6 @@ class btDefaultVehicleRaycaster;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
-class Gamepad;
 class ObjModel;
 class RaceMap;
 class QPainter;
@@ -101,9 +99,14 @@ private:
     void holdPoseWhereTheTruckIs();
     bool buildWorld();
     void failToStart(const QString &reason);
-    void readAccelerometer();
-    void steerFromKeys(qint64 now);
-    void readGamepads(qint64 now);
+    // Every source of a control reports here: the keyboard's handlers, the controllers'
+    // poll and the touch screen's. The acting controls act on a source's fresh press.
+    void pressControl(ControlSource source, Control control);
+    void releaseControl(ControlSource source, Control control);
+    void releaseControls(ControlSource source);
+    void act(Control control);
+    void takeHeldControls();
+    void readControls(qint64 now);
     void drawAtPlace(ObjModel *model, const btTransform &place, float view[16]);
     void timeLap(const btVector3 &position, qint64 stepTime);
     void countFrame();
@@ -136,7 +139,6 @@ private:
     float projectionMatrix[16] = {};
     bool forwardHeld = false;
     bool brakeHeld = false;
-    bool backHeld = false;  // Down or "s": a brake going forward, a reverse gear at a stop
     bool audioEnabled = false;
     Stopwatch fpsClock;
     Stopwatch lapClock;
@@ -177,18 +179,9 @@ private:
     // crates' boxes), deleted once when the race ends; the models own theirs.
     QList<btCollisionShape *> collisionShapes;
 
-    QString accelerometerFile;
-    // Without the sensor file at the start of the race, an Industrial I/O accelerometer
-    // makes the tilt readings; without one either, Left and Right (or "a" and "d") do.
-    std::unique_ptr<IioAccelerometer> iioAccelerometer;
-    bool keyboardSteering = false;
-    bool tiltLeftHeld = false;
-    bool tiltRightHeld = false;
-
-    // The game controllers, and what they held at the last tick: their buttons reach the
-    // race as the keys they stand for, their left stick steers with the keys.
-    std::unique_ptr<Gamepad> gamepad;
-    PadControls padHeld;
+    // Who holds which control, the game controllers and the tilt sensors: `forwardHeld`,
+    // `brakeHeld` and `accelX` are what it gives.
+    RaceControls controls;
 
     // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
     double frameRateShown = 0.0;
