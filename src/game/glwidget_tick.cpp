@@ -3,12 +3,8 @@
 #include "game/glwidget.h"
 
 #include "app/carsettings.h"
-#include "device/accelerometer.h"
-#include "device/iioaccelerometer.h"
-#include "device/padmapping.h"
 #include "game/drivecontrols.h"
 #include "game/framepacer.h"
-#include "game/keyboardtilt.h"
 #include "game/righting.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -22,30 +18,10 @@
 // rest in about half a minute, and a standing one stays put on slopes of up to 1 in 20.
 static const float rollingResistance = 0.05f;
 
-void GLWidget::readAccelerometer()
-{
-    if (iioAccelerometer)
-        iioAccelerometer->read(accelX);
-    else
-        readAccelerometerFile(accelerometerFile, accelX);
-}
-
-void GLWidget::steerFromKeys(qint64 now)
-{
-    const float speed = vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f;
-    const float target = combinedTiltTarget(keyboardTiltTarget(tiltLeftHeld, tiltRightHeld, speed),
-                                            stickTiltTarget(padHeld.stickX, speed), speed);
-    accelX = approachTilt(accelX, target, double(now - lastTick) * 1e-9);
-}
-
 void GLWidget::paivita()
 {
     const qint64 now = tickClock();
-    readGamepads(now);
-    if (keyboardSteering)
-        steerFromKeys(now);
-    else
-        readAccelerometer();
+    readControls(now);
     lastTick = now;
 
     steering = float(-double(accelX) * 0.0005);
@@ -76,7 +52,7 @@ void GLWidget::stepWorld()
     powers.brake = carSettings->brakePower;
     const float weight = carSettings->chassisMass * dynamicsWorld->getGravity().length();
     powers.rolling = rollingResistance * weight * (1.0f / 60.0f) / float(vehicle->getNumWheels());
-    const DriveKeys keys{forwardHeld, brakeHeld, backHeld};
+    const DriveKeys keys = controls.driveKeys();
     const DriveControls controls = driveControls(keys, float(vehicle->getCurrentSpeedKmHour()), powers);
     vehicle->setBrake(controls.rearBrake, 3);
     vehicle->setBrake(controls.rearBrake, 2);

@@ -4,6 +4,7 @@
 //
 //   tarvola_soak [--rounds N] [--order fixed|random] [--seed S] [--rss-every N] [--no-exit]
 #include "game/glwidget.h"
+#include "gameviewprobe.h"
 #include "resident.h"
 #include "soakplan.h"
 #include "ui/carsettingswidget.h"
@@ -21,12 +22,6 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
-
-struct GameViewProbe
-{
-    static bool running(const GLWidget *view) { return view->tickTimer->isActive(); }
-    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
-};
 
 namespace {
 
@@ -141,7 +136,7 @@ private:
         if (!screens.menu)
             return;
         const SoakScreen top = screens.top();
-        round.raceRunning = screens.view && GameViewProbe::running(screens.view);
+        round.raceRunning = screens.view && GameViewProbe::ticking(screens.view);
         round.closeShown = screens.view && GameViewProbe::closeButton(screens.view)->isVisible();
         if (top == SoakScreen::Settings && applied)
             round.raced = true;
