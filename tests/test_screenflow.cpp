@@ -4,6 +4,7 @@
 #include "app/stackedwindow.h"
 #include "app/trackinfo.h"
 #include "game/glwidget.h"
+#include "gameviewprobe.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
 #include "ui/mainwidget.h"
@@ -21,14 +22,6 @@
 
 #include <cstdio>
 #include <unistd.h>
-
-struct GameViewProbe
-{
-    static const CarSettings *carSettings(const GLWidget *view) { return view->carSettings; }
-    static const TrackInfo *trackInfo(const GLWidget *view) { return view->trackInfo; }
-    static bool audioEnabled(const GLWidget *view) { return view->audioEnabled; }
-    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
-};
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "app/recordkeeper.h"
 #include "app/trackinfo.h"
 #include "game/chasecamera.h"
+#include "game/outlinedtext.h"
+#include "game/racetexts.h"
 #include "game/recordtexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/viewmatrix.h"
@@ -106,9 +108,20 @@ void GLWidget::drawGhost(float view[16])
     gl->glDisable(GL_BLEND);
 }
 
+// With the race's full texts: the record in its column under its caption, and a new one
+// announced across the picture.
 void GLWidget::drawRecordText(QPainter &painter)
 {
-    if (!recordKeeper || !recordMs)
+    if (!recordKeeper || !recordMs || textsShown != RaceTexts::all)
         return;
-    painter.drawText(recordTextPlace(height()), lapRecordText(recordMs, tickClock() < newRecordUntil));
+    const QPointF place = recordTextPlace(height());
+    drawOutlinedText(painter, place, lapRecordText(recordMs));
+    if (tickClock() < newRecordUntil) {
+        const QString announced = newRecordText(*recordMs);
+        drawOutlinedText(painter, newRecordTextPlace(size(), painter.fontMetrics().horizontalAdvance(announced)),
+                         announced);
+    }
+    painter.setFont(labelFont);
+    drawOutlinedText(painter, labelPlace(place), tr("record"), captionInk);
+    painter.setFont(font());
 }

@@ -3,14 +3,23 @@
 #include "game/laptiming.h"
 #include "game/racetexts.h"
 
-QString lapRecordText(std::optional<int> recordMs, bool justBeaten)
-{
-    if (!recordMs)
-        return QString();
-    return (justBeaten ? QStringLiteral("new record ") : QStringLiteral("record ")) + lapTimeText(*recordMs);
-}
-
 QPointF recordTextPlace(int viewHeight)
 {
-    return QPointF(260, lapTextPlace(viewHeight).y());
+    // One column on from the best lap, as the best lap is from the lap.
+    return bestLapTextPlace(viewHeight) * 2 - lapTextPlace(viewHeight);
+}
+
+QString lapRecordText(std::optional<int> recordMs)
+{
+    return recordMs ? lapTimeText(*recordMs) : QString();
+}
+
+QString newRecordText(int recordMs)
+{
+    return QStringLiteral("new record ") + lapTimeText(recordMs);
+}
+
+QPointF newRecordTextPlace(QSize viewSize, int textWidth)
+{
+    return QPointF((viewSize.width() - textWidth) / 2.0, viewSize.height() / 3.0);
 }

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <QPointF>
+#include <QSize>
 #include <QString>
 
 #include <optional>
 
-// The track's record beside the lap texts, in their font and number format: "record 28.933",
-// nothing while the track has none; for a few seconds after a lap has beaten it,
-// "new record 27.512".
-QString lapRecordText(std::optional<int> recordMs, bool justBeaten);
+// The track's record among the bottom texts, in their font and number format: "28.933" in
+// the column between the best lap and the laps driven, under the caption "record", nothing
+// while the track has none. A lap that beats it is announced across the picture for a few
+// seconds: "new record 27.512".
+QPointF recordTextPlace(int viewHeight);
+QString lapRecordText(std::optional<int> recordMs);
 
 // How long a new record is announced, in milliseconds of the race's clock.
 const int newRecordShownMs = 4000;
-
-// On the lap texts' baseline, right of the best lap.
-QPointF recordTextPlace(int viewHeight);
+QString newRecordText(int recordMs);
+// Centred across the view, a third of the way down, clear of the truck and the map.
+QPointF newRecordTextPlace(QSize viewSize, int textWidth);
