@@ -585,10 +585,10 @@ void FormsTest::helpDocumentStyle()
     ui.setupUi(&form);
     const QTextDocument *doc = ui.textBrowser->document();
 
-    // The seventeen paragraphs of the help, the lines about the computer's keys, the one
-    // about game controllers, the one about which tilt sensor steers and the one about the
-    // touch screen's pedals.
-    QCOMPARE(doc->blockCount(), 27);
+    // The seventeen paragraphs of the help, the lines about the computer's keys and the map, the one
+    // about game controllers, the one about which tilt sensor steers and the one about the touch
+    // screen's pedals.
+    QCOMPARE(doc->blockCount(), 29);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QByteArray where = QByteArray::number(block.blockNumber() + 1);
         const QTextBlockFormat format = block.blockFormat();
@@ -641,6 +641,8 @@ void FormsTest::helpParagraphs_data()
         {"Up - forward, as w", "Up"},
         {"Down, s - brake; held at a stop, drive backwards", "Down, s"},
         {"u - put an overturned truck back on its wheels", "u"},
+        {"m - hide or show the map of the track", "m"},
+        {"g - show or hide the ghost of the track's record lap", "g"},
         {"Escape - close the race, leave the settings or this help", "Escape"},
         {"Return, Enter - press the focused button", "Return, Enter"},
         {"F11 - full screen or a window", "F11"},

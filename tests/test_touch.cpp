@@ -200,10 +200,12 @@ void TouchTest::layoutFitsTheThumbsAndLeavesTheTextsClear()
     QFETCH(bool, zones);
     const TouchLayout layout = touchLayout(view, zones);
     const QRectF screen(QPointF(0, 0), view);
-    // The lap texts from their left to past the best lap, from a label's height over their
-    // capitals to the bottom edge.
+    // The bottom texts from the lap's left to past the laps' count, from their labels' tops
+    // to the bottom edge; the map's square in the top right corner.
     const QPointF lap = lapTextPlace(int(view.height()));
-    const QRectF texts(0, lap.y() - raceTextPixelSize - 24, 320, view.height());
+    const double textsEnd = lapCountTextPlace(int(view.height())).x() + 120;
+    const QRectF texts(0, labelPlace(lap).y() - raceLabelPixelSize - 4, textsEnd, view.height());
+    const QRectF map(trackMapBox(view.toSize()));
     // The Close button across the middle, as the view's layout puts it.
     const QRectF close(0, view.height() / 2 - 20, view.width(), 40);
     const auto controls = placedControls(layout);
@@ -217,8 +219,10 @@ void TouchTest::layoutFitsTheThumbsAndLeavesTheTextsClear()
         QVERIFY2(placed.place.width() >= 95 && placed.place.height() >= 95, qPrintable(name));
         QVERIFY2(screen.contains(placed.place), qPrintable(name));
         QVERIFY2(!placed.place.intersects(texts), qPrintable(name + QStringLiteral(" lies over the lap texts")));
-        if (view.height() >= 480)
+        if (view.height() >= 480) {
             QVERIFY2(!placed.place.intersects(close), qPrintable(name + QStringLiteral(" lies under Close")));
+            QVERIFY2(!placed.place.intersects(map), qPrintable(name + QStringLiteral(" lies over the map")));
+        }
         for (const PlacedControl &other : controls)
             if (other.control != placed.control)
                 QVERIFY2(!placed.place.intersects(other.place), qPrintable(name));

@@ -1,11 +1,17 @@
 #include "game/touchlayout.h"
 
+#include "game/racetexts.h"
+
+#include <algorithm>
+
 namespace {
 
 const double margin = 12;
 // The lap texts' baseline stands 30 above the bottom edge, their capitals 13 high; a line of
 // small labels may stand over them. The brake's row keeps above all of it.
 const double lapTextsRoom = 84;
+// The width the laps' count, the last of the bottom texts, keeps for itself.
+const double bottomTextsColumn = 120;
 
 } // namespace
 
@@ -20,14 +26,16 @@ TouchLayout touchLayout(QSizeF view, bool steeringZones)
         layout.steerLeft = QRectF(layout.brake.right() + margin, row, touchPedalSize, touchPedalSize);
         layout.steerRight = QRectF(layout.steerLeft.right() + margin, row, touchPedalSize, touchPedalSize);
     }
-    // Apart from the drive pedal by two margins, so that a thumb on it does not reach them.
-    const double buttonTop = h - margin - touchButtonSize;
-    layout.upright = QRectF(layout.drive.left() - 2 * margin - touchButtonSize, buttonTop, touchButtonSize, touchButtonSize);
-    layout.reset = QRectF(layout.upright.left() - margin - touchButtonSize, buttonTop, touchButtonSize, touchButtonSize);
+    // One over the other left of the drive pedal, apart from it by two margins so that a
+    // thumb on it does not reach them, and right of the bottom texts' four columns.
+    const double column = layout.drive.left() - 2 * margin - touchButtonSize;
+    layout.upright = QRectF(column, h - margin - touchButtonSize, touchButtonSize, touchButtonSize);
+    layout.reset = QRectF(column, layout.upright.top() - margin - touchButtonSize, touchButtonSize, touchButtonSize);
     // On a narrow view (a phone held upright) there is no room beside the steering zones:
     // they stand over the drive pedal instead.
     const double leftRowEnd = (steeringZones ? layout.steerRight : layout.brake).right() + margin;
-    if (layout.reset.left() < leftRowEnd) {
+    const double bottomTextsEnd = lapCountTextPlace(int(h)).x() + bottomTextsColumn;
+    if (column < std::max(leftRowEnd, bottomTextsEnd)) {
         const double x = w - margin - touchButtonSize;
         layout.upright = QRectF(x, layout.drive.top() - 2 * margin - touchButtonSize, touchButtonSize, touchButtonSize);
         layout.reset = QRectF(x, layout.upright.top() - margin - touchButtonSize, touchButtonSize, touchButtonSize);

@@ -3,10 +3,11 @@
 // Where the race's touch controls lie on the view, in the design's pixels (the handset's
 // 800 x 480 screen, whose 95 pixels are 9 mm): the drive pedal in the lower right corner, the
 // brake pedal at the left edge just above the lap texts, with the two steering zones beside
-// it where the keys steer, and the small "r" and "u" buttons left of the drive pedal (over it
-// on a narrow view). Nothing lies over the lap texts at the bottom left; the "Close" button,
-// across the middle of the view when shown, lies over none of them on the handset's screen
-// and larger ones (on a shorter one it may cover the brake's row, and is pressed first).
+// it where the keys steer, and the small "r" and "u" buttons one over the other left of the
+// drive pedal (over it on a narrow view). Nothing lies over the texts along the bottom or
+// under the map in the top right corner; the "Close" button, across the middle of the view
+// when shown, lies over none of them on the handset's screen and larger ones (on a shorter
+// one it may cover some, and is pressed first).
 #include "game/racecontrols.h"
 
 #include <QPointF>
