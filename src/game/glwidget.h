@@ -38,8 +38,8 @@ struct CarSettings;
 struct TrackInfo;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
-// It owns the physics world, the vehicle, the models and the engine sound, and borrows the
-// tuning record and the track from the settings screen.
+// It owns the physics world, the vehicle, the models and the engine sound, and races with
+// copies of the tuning record and the track that the settings screen hands it.
 class GLWidget : public QGLWidget
 {
     Q_OBJECT
@@ -95,6 +95,7 @@ private:
     void holdPoseWhereTheTruckIs();
     bool buildWorld();
     void failToStart(const QString &reason);
+    bool openGLMissing();
     void readAccelerometer();
     void steerFromKeys(qint64 now);
     void readGamepads(qint64 now);
@@ -134,7 +135,7 @@ private:
     Stopwatch fpsClock;
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
-    TrackInfo *trackInfo = nullptr;
+    TrackInfo *trackInfo = nullptr;  // the race's own copy, below
     bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
     QTimer *rateTimer = nullptr;
@@ -153,7 +154,7 @@ private:
     GLint scaleLocation = -1;
     ObjModel *crateModel = nullptr;
     QList<btRigidBody *> crates;
-    CarSettings *carSettings = nullptr;
+    CarSettings *carSettings = nullptr;  // the race's own copy, below
     GstBus *engineBus = nullptr;
     GstElement *engineSink = nullptr;
     GstElement *engineSource = nullptr;
@@ -202,6 +203,11 @@ private:
     QByteArray vertexShaderSource;
     QByteArray fragmentShaderSource;
     bool startFailed = false;
+
+    // What the race reads of the settings screen's records, copied at its start: a race
+    // closed but not yet deleted may still tick or draw after the screen let go of them.
+    std::unique_ptr<CarSettings> ownCarSettings;
+    std::unique_ptr<TrackInfo> ownTrackInfo;
 };
 
 // The most recently built game view, null once it is gone; the engine sound's bus watch
