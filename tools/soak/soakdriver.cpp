@@ -322,10 +322,10 @@ private:
         std::printf("soak: %d rounds, %d ignored presses, rss %ld KiB after round 1, %ld KiB after round 100,"
                     " %ld KiB at the end (%s)\n",
                     finished, ignored, residentFirst, resident100, residentKiB(), ending);
-        // Counted, not failed: under load a race's view can stand at a corner of its window
-        // for a moment, and the touches meanwhile land beside it.
+        // A press the game ignores is a fault: the walk goes on to show how it stood, and
+        // the run fails at its end.
         if (ignored)
-            std::printf("soak: the game ignored %d presses\n", ignored);
+            std::printf("soak: FAIL: the game ignored %d presses\n", ignored);
         std::fflush(stdout);
     }
 
