@@ -4,8 +4,9 @@
 # Safe to run again: it only calls apt-get when something is missing.
 #
 #   ./setup.sh                 install the packages
-#   ./setup.sh install BUILD   also install the game built in BUILD (the game reads its
-#                              sounds from /opt/tarvola, so this needs root)
+#   ./setup.sh install BUILD   also install the game built in BUILD under its install
+#                              prefix, the sounds in the prefix's share/tarvola
+#                              (/usr/local by default, so this needs root)
 #   ./setup.sh soak            also install the soak's tools: valgrind, and stress-ng to
 #                              load the machine (developers only, not the build or the CI)
 set -eu

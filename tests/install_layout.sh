@@ -35,8 +35,10 @@ grep -q "<launchable type=\"desktop-id\">tarvola.desktop</launchable>" "$metainf
 for sound in engine.mp3 gamemusic.mp3; do
   [ -s "$root$datadir/$sound" ] || fail "no $datadir/$sound"
 done
-# Where /opt/tarvola lacks them, the game plays the sounds from the folder it was built with.
-grep -qaF "$datadir" "$prefix/bin/tarvola" || fail "the game does not look for its sounds in $datadir"
+# Where /opt/tarvola lacks them, the game plays the sounds from the folder it was built with:
+# the installed game says where it looks.
+looks=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/tarvola" --help | sed -n 's/^The sounds are played from .*: //p')
+[ "$looks" = "/opt/tarvola, $datadir." ] || fail "the game looks for its sounds in \"$looks\", not in /opt/tarvola, then $datadir"
 outside=$(cd "$root" && find . ! -type d ! -path ".$2/*")
 [ -z "$outside" ] || fail "installed outside the prefix: $outside"
 echo "install layout: ok"

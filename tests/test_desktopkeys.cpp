@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -184,7 +185,8 @@ void DesktopKeysTest::returnPressesTheFocusedButton()
     keys->tap(key);
     QTRY_VERIFY(shownChild<carSettingsWidget>(menu));
     carSettingsWidget *settings = shownChild<carSettingsWidget>(menu);
-    QCOMPARE(settings->trackInfo->startPosition, createTrackInfo(3)->startPosition);
+    const std::unique_ptr<TrackInfo> third(createTrackInfo(3));
+    QCOMPARE(settings->trackInfo->startPosition, third->startPosition);
 
     QVERIFY(inFront(*keys, settings));
     settings->sEngine->setValue(9000);

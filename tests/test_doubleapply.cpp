@@ -4,7 +4,7 @@
 #include "xkeyboard.h"
 #include "xmouse.h"
 
-#include "game/glwidget.h"
+#include "gameviewprobe.h"
 #include "ui/carsettingswidget.h"
 #include "ui/mainwidget.h"
 
@@ -12,11 +12,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QtTest>
-
-struct GameViewProbe
-{
-    static bool ticking(const GLWidget *view) { return view->tickTimer->isActive(); }
-};
 
 namespace {
 

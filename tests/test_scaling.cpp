@@ -235,11 +235,12 @@ void ScalingTest::everyScreenCoversTheScreenAndTheLapTextsTheBottom()
     QVERIFY2(coversTheScreen(menu), qPrintable(QStringLiteral("menu %1 x %2").arg(serverSize(menu).width()).arg(serverSize(menu).height())));
 
     press(menu->helpButton);
-    helpWidget *help = menu->findChild<helpWidget *>();
+    // Closed, the help screen goes for good: the pointer watches for that.
+    QPointer<helpWidget> help = menu->findChild<helpWidget *>();
     QVERIFY(help);
     QVERIFY2(coversTheScreen(help), "help");
     press(help->closeButton);
-    QTRY_VERIFY(!help->isVisible());
+    QTRY_VERIFY(!help);
 
     press(menu->lbutton1);
     carSettingsWidget *settings = menu->findChild<carSettingsWidget *>();

@@ -4,6 +4,7 @@
 #include "app/stackedwindow.h"
 #include "app/trackinfo.h"
 #include "game/glwidget.h"
+#include "gameviewprobe.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
 #include "ui/mainwidget.h"
@@ -23,23 +24,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-
-struct GameViewProbe
-{
-    static const CarSettings *carSettings(const GLWidget *view) { return view->carSettings; }
-    static const TrackInfo *trackInfo(const GLWidget *view) { return view->trackInfo; }
-    static bool audioEnabled(const GLWidget *view) { return view->audioEnabled; }
-    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
-    static bool ticking(const GLWidget *view) { return view->tickTimer->isActive(); }
-    // Ticks for a few steps of the world, as the event loop would run them next.
-    static void tickForAWhile(GLWidget *view)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60)
-            view->paivita();
-    }
-};
 
 namespace {
 
@@ -336,7 +320,11 @@ void ScreenFlowTest::aClosedRaceOutlivesTheRecordsItWasGiven()
         QVERIFY(window && !window->isVisible());
         QVERIFY(settings && !settings->isVisible());
         QVERIFY(!settings->carSettings);
-        GameViewProbe::tickForAWhile(view);
+        // A few steps of the world, as the event loop would tick the race next.
+        QElapsedTimer ticking;
+        ticking.start();
+        while (ticking.elapsed() < 60)
+            GameViewProbe::tick(view);
 
         settle();
         QVERIFY(window.isNull());

@@ -1,10 +1,12 @@
 #include "app/commandline.h"
+#include "device/soundfiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <string>
 
 std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options)
 {
@@ -57,8 +59,15 @@ std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options
                      qPrintable(parser.errorText()));
         return 2;
     }
-    if (helpAsked)
+    if (helpAsked) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        // Where a player (or a package's check) can see the sounds are looked for.
+        std::string folders;
+        for (const std::string &folder : soundFolders())
+            folders += (folders.empty() ? "" : ", ") + folder;
+        std::printf("\nThe sounds are played from the first of these folders that holds them: %s.\n",
+                    folders.c_str());
+    }
     else
         std::printf("tarvola %s\n", TARVOLA_VERSION);
     return 0;

@@ -52,14 +52,15 @@ int tiltFromLine(const QByteArray &line)
     return 0;
 }
 
-void readAccelerometerFile(const QString &path, float &accelX)
+bool readAccelerometerFile(const QString &path, float &accelX)
 {
     QFile file(path);
     if (!file.exists())
-        return;
+        return false;
     // Unbuffered, so that a long file costs one read of the bytes a reading looks at.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered))
-        return;
+        return false;
     accelX = float(tiltFromLine(file.read(accelerometerLineLimit)));
     file.close();
+    return true;
 }

@@ -21,5 +21,5 @@ int tiltFromLine(const QByteArray &line);
 
 // Reads the first accelerometerLineLimit bytes of the file at `path` once and stores the
 // first number of its line in `accelX`. A file that does not exist or does not open leaves
-// `accelX` as it was.
-void readAccelerometerFile(const QString &path, float &accelX);
+// `accelX` as it was, and gives false.
+bool readAccelerometerFile(const QString &path, float &accelX);

@@ -66,14 +66,14 @@ void Gamepad::closeDetached()
     }
 }
 
-PadControls Gamepad::poll(long long now)
+void Gamepad::poll(long long now, std::vector<PadInputs> &inputs)
 {
-    PadControls merged;
+    inputs.clear();
     if (!started)
-        return merged;
+        return;
     const long long lookEvery = 250000000;
     if (controllers.empty() && looked && now - lastLook < lookEvery && now >= lastLook)
-        return merged;
+        return;
     looked = true;
     lastLook = now;
     // Looks for controllers plugged in or pulled out and reads the open ones.
@@ -96,15 +96,14 @@ PadControls Gamepad::poll(long long now)
 
     for (const auto &entry : controllers) {
         SDL_GameController *pad = entry.second;
-        PadInputs inputs;
-        inputs.leftX = sdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-        inputs.leftTrigger = sdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-        inputs.rightTrigger = sdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-        inputs.south = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
-        inputs.west = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_X);
-        inputs.north = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
-        inputs.start = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START);
-        merged = mergePadControls(merged, padControls(inputs));
+        PadInputs read;
+        read.leftX = sdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+        read.leftTrigger = sdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        read.rightTrigger = sdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+        read.south = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+        read.west = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_X);
+        read.north = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
+        read.start = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START);
+        inputs.push_back(read);
     }
-    return merged;
 }

@@ -188,7 +188,7 @@ std::unique_ptr<IioAccelerometer> IioAccelerometer::find(const QString &devicesF
     return nullptr;
 }
 
-void IioAccelerometer::read(float &accelX)
+bool IioAccelerometer::read(float &accelX)
 {
     Vector3 sensor{};
     for (int axis = 0; axis < 3; ++axis) {
@@ -196,10 +196,11 @@ void IioAccelerometer::read(float &accelX)
             continue;
         const std::optional<double> raw = readNumber(rawPaths[axis]);
         if (!raw)
-            return;
+            return false;
         sensor[size_t(axis)] = axisMilliG(*raw, offset[size_t(axis)], scale[size_t(axis)]);
     }
     const Vector3 screen = inDeviceFrame(mount, sensor);
     held = holdingAfter(screen, held);
     accelX = handsetTilt(screen, held);
+    return true;
 }

@@ -21,11 +21,16 @@ std::string soundFileIn(const std::vector<std::string> &folders, const std::stri
     return (std::filesystem::path(folders.front()) / name).string();
 }
 
+std::vector<std::string> soundFolders()
+{
+    return {"/opt/tarvola", TARVOLA_DATA_DIR};
+}
+
 const char *installedSoundFile(const char *name)
 {
     // Each sound's pipeline keeps only the pointer while it is built, and a file can move
     // between races (a package installed or removed); every path handed out stays here.
     static std::set<std::string> paths;
-    const std::string path = soundFileIn({"/opt/tarvola", TARVOLA_DATA_DIR}, name);
+    const std::string path = soundFileIn(soundFolders(), name);
     return paths.insert(path).first->c_str();
 }

@@ -13,6 +13,10 @@
 // reported, just where it always was.
 std::string soundFileIn(const std::vector<std::string> &folders, const std::string &name);
 
+// The folders the game looks for its sounds in, in order: /opt/tarvola, then the data
+// folder the build was configured to install into.
+std::vector<std::string> soundFolders();
+
 // The path the game plays `name` from: /opt/tarvola, then the data folder the build was
 // configured to install into. The text stays valid for the rest of the program.
 const char *installedSoundFile(const char *name);

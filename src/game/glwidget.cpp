@@ -3,11 +3,10 @@
 #include "app/carsettings.h"
 #include "app/trackinfo.h"
 #include "device/accelerometer.h"
-#include "device/gamepad.h"
-#include "device/iioaccelerometer.h"
 #include "game/gameclock.h"
 #include "game/layoutplace.h"
 #include "game/projection.h"
+#include "game/racemap.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
@@ -90,6 +89,11 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     QFont textFont = font();
     textFont.setPixelSize(raceTextPixelSize);
     setFont(textFont);
+    // The captions smaller than the figures they name, and in a lighter ink.
+    labelFont = textFont;
+    labelFont.setPixelSize(raceLabelPixelSize);
+    if (this->trackInfo)
+        raceMap = std::make_unique<RaceMap>(*this->trackInfo);
 
     QHBoxLayout *layout = new QHBoxLayout(this);
     closeButton = new QPushButton(tr("Close"), this);
@@ -115,14 +119,6 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     }
 }
 
-void GLWidget::useAccelerometerFile(const QString &path)
-{
-    accelerometerFile = path;
-    const bool handset = QFile::exists(path);
-    iioAccelerometer = handset ? nullptr : IioAccelerometer::find(iioDevicesFolder());
-    keyboardSteering = !handset && !iioAccelerometer;
-}
-
 void GLWidget::useTickClock(std::function<qint64()> clock)
 {
     const qint64 before = tickClock ? tickClock() : 0;
@@ -139,6 +135,11 @@ void GLWidget::useRefreshRate(double hertz)
 {
     framePacer.setRefreshRate(hertz);
     refreshRateChosen = true;
+}
+
+void GLWidget::useRaceTexts(RaceTexts which)
+{
+    textsShown = which;
 }
 
 void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)
@@ -219,54 +220,6 @@ void GLWidget::mousePressEvent(QMouseEvent *event)
     closeShown = !closeShown;
     closeButton->setVisible(closeShown);
     event->accept();
-}
-
-// Every key of the race acts here, so a key made by another input device does what the
-// keyboard's does. The handset's "w", "p" and "r" compare the event's text; the desktop's
-// keys add to them: Up drives as "w", Down or "s" brakes and then reverses, "u" rights the
-// truck, Escape closes the race as its Close button does.
-void GLWidget::keyPressEvent(QKeyEvent *event)
-{
-    if (event->isAutoRepeat())
-        return;
-    const QString text = event->text();
-    const int key = event->key();
-    if (text == QLatin1String("w") || key == Qt::Key_Up)
-        forwardHeld = true;
-    if (text == QLatin1String("p"))
-        brakeHeld = true;
-    if (text == QLatin1String("s") || key == Qt::Key_Down)
-        backHeld = true;
-    if (text == QLatin1String("r"))
-        resetTrack();
-    if (text == QLatin1String("u"))
-        rightTruck();
-    if (keyboardSteering) {
-        if (key == Qt::Key_Left || text == QLatin1String("a"))
-            tiltLeftHeld = true;
-        if (key == Qt::Key_Right || text == QLatin1String("d"))
-            tiltRightHeld = true;
-    }
-    if (key == Qt::Key_Escape)
-        hideGame();
-}
-
-void GLWidget::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->isAutoRepeat())
-        return;
-    const QString text = event->text();
-    const int key = event->key();
-    if (text == QLatin1String("w") || key == Qt::Key_Up)
-        forwardHeld = false;
-    if (text == QLatin1String("p"))
-        brakeHeld = false;
-    if (text == QLatin1String("s") || key == Qt::Key_Down)
-        backHeld = false;
-    if (key == Qt::Key_Left || text == QLatin1String("a"))
-        tiltLeftHeld = false;
-    if (key == Qt::Key_Right || text == QLatin1String("d"))
-        tiltRightHeld = false;
 }
 
 // The race needs OpenGL 2.0 or OpenGL ES 2.0: without a context, or with an older one, it

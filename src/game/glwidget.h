@@ -2,14 +2,15 @@
 #define GLWIDGET_H
 
 #include "device/enginesound.h"
-#include "device/padmapping.h"
 #include "device/gsttypes.h"
 #include "game/framepacer.h"
 #include "game/gameclock.h"
+#include "game/racecontrols.h"
 #include "game/racepose.h"
 #include "game/steppacer.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QGLWidget>
 #include <QList>
 #include <QString>
@@ -20,7 +21,6 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
-class IioAccelerometer;
 class btAxisSweep3;
 class btCollisionShape;
 class btCollisionDispatcher;
@@ -29,8 +29,8 @@ class btDefaultVehicleRaycaster;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
-class Gamepad;
 class ObjModel;
+class RaceMap;
 class QPainter;
 class QPushButton;
 class QTimer;
@@ -67,6 +67,10 @@ public:
     // For benches: a race without the game controllers' layer at all, as a baseline. The
     // game reads the controllers.
     void useGamepads(bool on);
+    // For tests and benches: which texts a frame writes over the race. All of them shows the
+    // map too; the specified three alone are plain, as a baseline; none leaves the picture.
+    enum class RaceTexts { all, specified, none };
+    void useRaceTexts(RaceTexts which);
 
 signals:
     void onClose();
@@ -96,9 +100,14 @@ private:
     bool buildWorld();
     void failToStart(const QString &reason);
     bool openGLMissing();
-    void readAccelerometer();
-    void steerFromKeys(qint64 now);
-    void readGamepads(qint64 now);
+    // Every source of a control reports here: the keyboard's handlers, the controllers'
+    // poll and the touch screen's. The acting controls act on a source's fresh press.
+    void pressControl(ControlSource source, Control control);
+    void releaseControl(ControlSource source, Control control);
+    void releaseControls(ControlSource source);
+    void act(Control control);
+    void takeHeldControls();
+    void readControls(qint64 now);
     void drawAtPlace(ObjModel *model, const btTransform &place, float view[16]);
     void timeLap(const btVector3 &position, qint64 stepTime);
     void countFrame();
@@ -106,6 +115,7 @@ private:
     void stepWorld();
     void scheduleNextTick(qint64 now);
     void drawTexts(QPainter &painter);
+    void drawMap(QPainter &painter);
     void buildEngineSound(const EngineSoundParts &sound);
     void releaseEngineSound();
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
@@ -130,11 +140,11 @@ private:
     float projectionMatrix[16] = {};
     bool forwardHeld = false;
     bool brakeHeld = false;
-    bool backHeld = false;  // Down or "s": a brake going forward, a reverse gear at a stop
     bool audioEnabled = false;
     Stopwatch fpsClock;
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
+    int lapsCompleted = 0;  // in this race
     TrackInfo *trackInfo = nullptr;  // the race's own copy, below
     bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
@@ -170,21 +180,17 @@ private:
     // crates' boxes), deleted once when the race ends; the models own theirs.
     QList<btCollisionShape *> collisionShapes;
 
-    QString accelerometerFile;
-    // Without the sensor file at the start of the race, an Industrial I/O accelerometer
-    // makes the tilt readings; without one either, Left and Right (or "a" and "d") do.
-    std::unique_ptr<IioAccelerometer> iioAccelerometer;
-    bool keyboardSteering = false;
-    bool tiltLeftHeld = false;
-    bool tiltRightHeld = false;
-
-    // The game controllers, and what they held at the last tick: their buttons reach the
-    // race as the keys they stand for, their left stick steers with the keys.
-    std::unique_ptr<Gamepad> gamepad;
-    PadControls padHeld;
+    // Who holds which control, the game controllers and the tilt sensors: `forwardHeld`,
+    // `brakeHeld` and `accelX` are what it gives.
+    RaceControls controls;
 
     // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
     double frameRateShown = 0.0;
+    RaceTexts textsShown = RaceTexts::all;
+    QFont labelFont;  // the bottom texts' captions
+    // The map in the corner, shown until "m" hides it.
+    std::unique_ptr<RaceMap> raceMap;
+    bool mapShown = true;
 
     std::function<qint64()> tickClock;
     qint64 lastTick = 0;

@@ -1,10 +1,12 @@
 // The start of each track as the game's own camera shows it: `gallery <outdir>` opens a race
 // on every track the way "Apply" does, with the default tuning, lets the truck settle on its
-// wheels for three seconds and saves the frame as track1.png, track2.png and track3.png.
+// wheels for three seconds and saves the frame as track1.png, track2.png and track3.png. It
+// runs on an 800 x 480 display with DejaVu Sans as the default font, as the pictures were taken.
 #include "app/carsettings.h"
 #include "app/glpaintengine.h"
 #include "app/trackinfo.h"
 #include "game/glwidget.h"
+#include "pictures/pinned.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +26,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: gallery <outdir>\n");
         return 2;
     }
+    // The pictures are of the handset's screen, unscaled.
+    if (!picturesPinned("gallery", QSize(800, 480)))
+        return 1;
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!out.exists() && !QDir().mkpath(out.path())) {
         std::fprintf(stderr, "gallery: cannot make %s\n", argv[1]);

@@ -6,6 +6,7 @@
 #include "app/glpaintengine.h"
 #include "app/screenscale.h"
 #include "app/xscreensize.h"
+#include "pictures/pinned.h"
 #include "ui/carsettingswidget.h"
 #include "ui/mainwidget.h"
 
@@ -68,6 +69,8 @@ int main(int argc, char *argv[])
     scaleToScreen(argc, argv, screenQuery);
     QApplication application(argc, argv);
     screenQuery.close();
+    if (!picturesPinned("screens"))
+        return 1;
     if (!out.exists() && !QDir().mkpath(out.path())) {
         std::fprintf(stderr, "screens: cannot make %s\n", argv[1]);
         return 1;

@@ -4,6 +4,7 @@
 //
 //   tarvola_soak [--rounds N] [--order fixed|random] [--seed S] [--rss-every N] [--no-exit]
 #include "game/glwidget.h"
+#include "gameviewprobe.h"
 #include "resident.h"
 #include "soakplan.h"
 #include "ui/carsettingswidget.h"
@@ -19,13 +20,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
-
-struct GameViewProbe
-{
-    static bool running(const GLWidget *view) { return view->tickTimer->isActive(); }
-    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
-};
 
 namespace {
 
@@ -140,7 +136,7 @@ private:
         if (!screens.menu)
             return;
         const SoakScreen top = screens.top();
-        round.raceRunning = screens.view && GameViewProbe::running(screens.view);
+        round.raceRunning = screens.view && GameViewProbe::ticking(screens.view);
         round.closeShown = screens.view && GameViewProbe::closeButton(screens.view)->isVisible();
         if (top == SoakScreen::Settings && applied)
             round.raced = true;
@@ -319,9 +315,13 @@ private:
     void summary(const char *ending)
     {
         stepper.stop();
-        std::printf("soak: %d rounds, %d ignored presses, rss %ld KiB after round 1, %ld KiB after round 100,"
-                    " %ld KiB at the end (%s)\n",
-                    finished, ignored, residentFirst, resident100, residentKiB(), ending);
+        // Only the rounds the run reached have a size to show.
+        QByteArray sizes;
+        for (const auto &[number, size] : {std::pair<int, long>(1, residentFirst), std::pair<int, long>(100, resident100)})
+            if (size >= 0)
+                sizes += QByteArray::number(qlonglong(size)) + " KiB after round " + QByteArray::number(number) + ", ";
+        std::printf("soak: %d rounds, %d ignored presses, rss %s%ld KiB at the end (%s)\n",
+                    finished, ignored, sizes.constData(), residentKiB(), ending);
         // A press the game ignores is a fault: the walk goes on to show how it stood, and
         // the run fails at its end.
         if (ignored)
