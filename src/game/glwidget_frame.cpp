@@ -71,6 +71,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 
     for (int i = 0; i < shown.crateCount; ++i)
         drawAtPlace(crateModel, shown.crates[i], view);
+    drawGhost(view);
 
     countFrame();
     gl->glDisable(GL_DEPTH_TEST);
@@ -109,11 +110,13 @@ void GLWidget::drawAtPlace(ObjModel *model, const btTransform &place, float view
 // or the ticks fell around it.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
-                  checkpointPassed)) {
-        bestLapMs = bestLapAfter(bestLapMs, lapClock.restart(stepTime));
-        lapsCompleted += 1;
-    }
+    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
+                   checkpointPassed))
+        return;
+    const int lapMs = lapClock.restart(stepTime);
+    bestLapMs = bestLapAfter(bestLapMs, lapMs);
+    lapsCompleted += 1;
+    lapCompleted(lapMs, stepTime);
 }
 
 // Frames actually drawn, for the rate on screen.
@@ -159,10 +162,10 @@ void GLWidget::drawTexts(QPainter &painter)
     write(speedTextPlace(width(), painter.fontMetrics().horizontalAdvance(speed)), speed);
     write(lapCountTextPlace(h), QString::number(lapsCompleted));
 
-    const QColor captionInk(70, 70, 70);
     painter.setFont(labelFont);
     drawOutlinedText(painter, labelPlace(lapTextPlace(h)), tr("lap"), captionInk);
     drawOutlinedText(painter, labelPlace(bestLapTextPlace(h)), tr("best"), captionInk);
     drawOutlinedText(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), captionInk);
     painter.setFont(font());
+    drawRecordText(painter);
 }
