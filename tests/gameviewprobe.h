@@ -2,6 +2,7 @@
 
 // The tests' one look inside a race: the game view's private state, read (and at times set)
 // as a test needs it.
+#include "app/recordkeeper.h"
 #include "game/glwidget.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -33,6 +34,8 @@ struct GameViewProbe
     static int lapElapsedMs(const GLWidget *view) { return view->lapClock.elapsedMs(view->tickClock()); }
     static int fpsElapsedMs(const GLWidget *view) { return view->fpsClock.elapsedMs(view->tickClock()); }
     static int frameCount(const GLWidget *view) { return view->frameCount; }
+    static int lapsCompleted(const GLWidget *view) { return view->lapsCompleted; }
+    static bool mapShown(const GLWidget *view) { return view->mapShown; }
     static double frameRateShown(const GLWidget *view) { return view->frameRateShown; }
     static void passCheckpoint(GLWidget *view) { view->checkpointPassed = true; }
     static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }
@@ -46,6 +49,11 @@ struct GameViewProbe
     {
         return {view->matrixLocation, view->projectionLocation, view->scaleLocation};
     }
+
+    // The track's record and its ghost.
+    static std::optional<int> recordMs(const GLWidget *view) { return view->recordMs; }
+    static bool recordsRead(const GLWidget *view) { return view->recordKeeper && view->recordKeeper->loadFinished(); }
+    static bool racesAGhost(const GLWidget *view) { return view->ghost.hasLap(); }
 
     // The race itself.
     static void tick(GLWidget *view) { view->paivita(); }

@@ -1,8 +1,10 @@
 #include "game/glwidget.h"
 
+#include "app/recordkeeper.h"
 #include "device/accelerometer.h"
 #include "game/gameclock.h"
 #include "game/projection.h"
+#include "game/racemap.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
@@ -80,6 +82,11 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     QFont textFont = font();
     textFont.setPixelSize(raceTextPixelSize);
     setFont(textFont);
+    // The captions smaller than the figures they name, and in a lighter ink.
+    labelFont = textFont;
+    labelFont.setPixelSize(raceLabelPixelSize);
+    if (trackInfo)
+        raceMap = std::make_unique<RaceMap>(*trackInfo);
 
     QHBoxLayout *layout = new QHBoxLayout(this);
     closeButton = new QPushButton(tr("Close"), this);
@@ -94,6 +101,7 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     useTickClock(monotonicNanoseconds);
     useShaderTexts(vertexShaderText, fragmentShaderText);
     useGamepads(true);
+    startRecords();
 
     if (audio) {
         buildEngineSound(sound);
@@ -118,6 +126,11 @@ void GLWidget::useRefreshRate(double hertz)
 {
     framePacer.setRefreshRate(hertz);
     refreshRateChosen = true;
+}
+
+void GLWidget::useRaceTexts(RaceTexts which)
+{
+    textsShown = which;
 }
 
 void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)
@@ -222,6 +235,8 @@ void GLWidget::initializeGL()
         return;
     capturePose(currentPose);
     previousPose = currentPose;
+    // The first lap starts here, with the lap clock.
+    ghost.startLap(ghostSampleNow());
 
     // The race's clock starts now: the first step is due 1/60 s after the world exists,
     // and the first frame at once.

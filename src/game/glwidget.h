@@ -5,11 +5,13 @@
 #include "device/gsttypes.h"
 #include "game/framepacer.h"
 #include "game/gameclock.h"
+#include "game/ghostcar.h"
 #include "game/racecontrols.h"
 #include "game/racepose.h"
 #include "game/steppacer.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QGLWidget>
 #include <QList>
 #include <QString>
@@ -20,6 +22,7 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+class RecordKeeper;
 class btAxisSweep3;
 class btCollisionShape;
 class btCollisionDispatcher;
@@ -29,6 +32,7 @@ class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class ObjModel;
+class RaceMap;
 class QPainter;
 class QPushButton;
 class QTimer;
@@ -65,6 +69,10 @@ public:
     // For benches: a race without the game controllers' layer at all, as a baseline. The
     // game reads the controllers.
     void useGamepads(bool on);
+    // For tests and benches: which texts a frame writes over the race. All of them shows the
+    // map too; the specified three alone are plain, as a baseline; none leaves the picture.
+    enum class RaceTexts { all, specified, none };
+    void useRaceTexts(RaceTexts which);
 
 signals:
     void onClose();
@@ -108,6 +116,14 @@ private:
     void stepWorld();
     void scheduleNextTick(qint64 now);
     void drawTexts(QPainter &painter);
+    void drawMap(QPainter &painter);
+    // The track's record and its ghost (glwidget_records.cpp).
+    void startRecords();
+    GhostSample ghostSampleNow() const;
+    void ghostStep();
+    void lapCompleted(int lapMs, qint64 stepTime);
+    void drawGhost(float view[16]);
+    void drawRecordText(QPainter &painter);
     void buildEngineSound(const EngineSoundParts &sound);
     void releaseEngineSound();
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
@@ -136,6 +152,7 @@ private:
     Stopwatch fpsClock;
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
+    int lapsCompleted = 0;  // in this race
     TrackInfo *trackInfo = nullptr;
     bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
@@ -177,6 +194,11 @@ private:
 
     // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
     double frameRateShown = 0.0;
+    RaceTexts textsShown = RaceTexts::all;
+    QFont labelFont;  // the bottom texts' captions
+    // The map in the corner, shown until "m" hides it.
+    std::unique_ptr<RaceMap> raceMap;
+    bool mapShown = true;
 
     std::function<qint64()> tickClock;
     qint64 lastTick = 0;
@@ -195,6 +217,13 @@ private:
     QByteArray vertexShaderSource;
     QByteArray fragmentShaderSource;
     bool startFailed = false;
+
+    // The track's record, read and kept off the GUI thread (none with --no-records), the
+    // record's time as this race knows it, and the ghost truck driving its lap.
+    std::unique_ptr<RecordKeeper> recordKeeper;
+    std::optional<int> recordMs;
+    qint64 newRecordUntil = 0;  // the race's clock until which a new record is announced
+    GhostCar ghost;
 };
 
 // The most recently built game view, null once it is gone; the engine sound's bus watch

@@ -5,6 +5,8 @@
 #include "app/trackinfo.h"
 #include "game/chasecamera.h"
 #include "game/laptiming.h"
+#include "game/outlinedtext.h"
+#include "game/racemap.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/quaternionangle.h"
@@ -71,6 +73,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 
     for (int i = 0; i < shown.crateCount; ++i)
         drawAtPlace(crateModel, shown.crates[i], view);
+    drawGhost(view);
 
     countFrame();
     gl->glDisable(GL_DEPTH_TEST);
@@ -82,6 +85,7 @@ void GLWidget::paintEvent(QPaintEvent *)
     gl->glUseProgram(0);
     painter.endNativePainting();
 
+    drawMap(painter);
     drawTexts(painter);
     painter.end();
     swapBuffers();
@@ -108,9 +112,13 @@ void GLWidget::drawAtPlace(ObjModel *model, const btTransform &place, float view
 // or the ticks fell around it.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
-                  checkpointPassed))
-        bestLapMs = bestLapAfter(bestLapMs, lapClock.restart(stepTime));
+    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
+                   checkpointPassed))
+        return;
+    const int lapMs = lapClock.restart(stepTime);
+    bestLapMs = bestLapAfter(bestLapMs, lapMs);
+    lapsCompleted += 1;
+    lapCompleted(lapMs, stepTime);
 }
 
 // Frames actually drawn, for the rate on screen.
@@ -124,11 +132,42 @@ void GLWidget::countFrame()
     frameCount += 1;
 }
 
+void GLWidget::drawMap(QPainter &painter)
+{
+    if (textsShown != RaceTexts::all || !mapShown || !raceMap)
+        return;
+    raceMap->draw(painter, size(), devicePixelRatioF(), shownPose.chassis, checkpointPassed);
+}
+
+// The three texts of the handset's race, and around them the speed, the laps driven and the
+// captions, each in a light rim. A baseline frame writes the three alone, plain.
 void GLWidget::drawTexts(QPainter &painter)
 {
     const qint64 now = tickClock();
     frameRateShown = frameRate(frameCount, fpsClock.elapsedMs(now), frameRateShown);
-    painter.drawText(frameRateTextPlace, frameRateText(frameRateShown));
-    painter.drawText(lapTextPlace(height()), lapTimeText(lapClock.elapsedMs(now)));
-    painter.drawText(bestLapTextPlace(height()), bestLapText(bestLapMs));
+    if (textsShown == RaceTexts::none)
+        return;
+    const bool all = textsShown == RaceTexts::all;
+    auto write = [&painter, all](const QPointF &place, const QString &text) {
+        if (all)
+            drawOutlinedText(painter, place, text);
+        else
+            painter.drawText(place, text);
+    };
+    const int h = height();
+    write(frameRateTextPlace, frameRateText(frameRateShown));
+    write(lapTextPlace(h), lapTimeText(lapClock.elapsedMs(now)));
+    write(bestLapTextPlace(h), bestLapText(bestLapMs));
+    if (!all)
+        return;
+    const QString speed = speedText(vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f);
+    write(speedTextPlace(width(), painter.fontMetrics().horizontalAdvance(speed)), speed);
+    write(lapCountTextPlace(h), QString::number(lapsCompleted));
+
+    painter.setFont(labelFont);
+    drawOutlinedText(painter, labelPlace(lapTextPlace(h)), tr("lap"), captionInk);
+    drawOutlinedText(painter, labelPlace(bestLapTextPlace(h)), tr("best"), captionInk);
+    drawOutlinedText(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), captionInk);
+    painter.setFont(font());
+    drawRecordText(painter);
 }

@@ -30,6 +30,10 @@ std::optional<Control> keyControl(int key, const QString &text)
         return Control::Upright;
     if (key == Qt::Key_Escape)
         return Control::Leave;
+    if (text == QLatin1String("m"))
+        return Control::Map;
+    if (text == QLatin1String("g"))
+        return Control::Ghost;
     return std::nullopt;
 }
 

@@ -31,7 +31,7 @@ enum class ControlSource { Keyboard, Pad, Touch };
 constexpr int controlSourceCount = 3;
 
 // What a source can hold. The first five are held for as long as the player holds them;
-// the last three act once, when they are pressed.
+// the last five act once, when they are pressed.
 enum class Control {
     Forward,     // "w" or Up
     Brake,       // "p"
@@ -41,8 +41,10 @@ enum class Control {
     Reset,       // "r": every body back to its start
     Upright,     // "u": the truck back on its wheels
     Leave,       // Escape: the race ends, as its Close button ends it
+    Map,         // "m": the track's map hidden or shown
+    Ghost,       // "g": the record lap's ghost hidden or shown
 };
-constexpr int controlCount = 8;
+constexpr int controlCount = 10;
 
 using ControlSet = std::bitset<controlCount>;
 
