@@ -5,6 +5,7 @@
 #include "device/gsttypes.h"
 #include "game/framepacer.h"
 #include "game/gameclock.h"
+#include "game/ghostcar.h"
 #include "game/racecontrols.h"
 #include "game/racepose.h"
 #include "game/steppacer.h"
@@ -21,6 +22,7 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+class RecordKeeper;
 class btAxisSweep3;
 class btCollisionShape;
 class btCollisionDispatcher;
@@ -38,8 +40,8 @@ struct CarSettings;
 struct TrackInfo;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
-// It owns the physics world, the vehicle, the models and the engine sound, and borrows the
-// tuning record and the track from the settings screen.
+// It owns the physics world, the vehicle, the models and the engine sound, and races with
+// copies of the tuning record and the track that the settings screen hands it.
 class GLWidget : public QGLWidget
 {
     Q_OBJECT
@@ -99,6 +101,7 @@ private:
     void holdPoseWhereTheTruckIs();
     bool buildWorld();
     void failToStart(const QString &reason);
+    bool openGLMissing();
     // Every source of a control reports here: the keyboard's handlers, the controllers'
     // poll and the touch screen's. The acting controls act on a source's fresh press.
     void pressControl(ControlSource source, Control control);
@@ -117,6 +120,13 @@ private:
     void scheduleNextTick(qint64 now);
     void drawTexts(QPainter &painter);
     void drawMap(QPainter &painter);
+    // The track's record and its ghost (glwidget_records.cpp).
+    void startRecords();
+    GhostSample ghostSampleNow() const;
+    void ghostStep();
+    void lapCompleted(int lapMs, qint64 stepTime);
+    void drawGhost(float view[16]);
+    void drawRecordText(QPainter &painter);
     void buildEngineSound(const EngineSoundParts &sound);
     void releaseEngineSound();
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
@@ -146,7 +156,7 @@ private:
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
     int lapsCompleted = 0;  // in this race
-    TrackInfo *trackInfo = nullptr;
+    TrackInfo *trackInfo = nullptr;  // the race's own copy, below
     bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
     QTimer *rateTimer = nullptr;
@@ -165,7 +175,7 @@ private:
     GLint scaleLocation = -1;
     ObjModel *crateModel = nullptr;
     QList<btRigidBody *> crates;
-    CarSettings *carSettings = nullptr;
+    CarSettings *carSettings = nullptr;  // the race's own copy, below
     GstBus *engineBus = nullptr;
     GstElement *engineSink = nullptr;
     GstElement *engineSource = nullptr;
@@ -210,6 +220,17 @@ private:
     QByteArray vertexShaderSource;
     QByteArray fragmentShaderSource;
     bool startFailed = false;
+
+    // What the race reads of the settings screen's records, copied at its start: a race
+    // closed but not yet deleted may still tick or draw after the screen let go of them.
+    std::unique_ptr<CarSettings> ownCarSettings;
+    std::unique_ptr<TrackInfo> ownTrackInfo;
+    // The track's record, read and kept off the GUI thread (none with --no-records), the
+    // record's time as this race knows it, and the ghost truck driving its lap.
+    std::unique_ptr<RecordKeeper> recordKeeper;
+    std::optional<int> recordMs;
+    qint64 newRecordUntil = 0;  // the race's clock until which a new record is announced
+    GhostCar ghost;
 };
 
 // The most recently built game view, null once it is gone; the engine sound's bus watch

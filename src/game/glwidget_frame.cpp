@@ -25,9 +25,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 {
     // Without a GL context the painter has nothing to paint with, and without a world there
     // is no race to show: nothing is drawn, and a view that cannot draw at all says so.
-    if (!isValid())
-        failToStart(tr("this display offers no OpenGL."));
-    if (startFailed || !dynamicsWorld)
+    if (startFailed || openGLMissing() || !dynamicsWorld)
         return;
 
     QPainter painter(this);
@@ -64,6 +62,8 @@ void GLWidget::paintEvent(QPaintEvent *)
     for (int i = 0; i < shown.crateCount; ++i)
         drawAtPlace(crateModel, shown.crates[i], view);
     trackModel->drawNearestFirst(matrixLocation, view, scaleLocation, 10.0f, projectionMatrix);
+    // Blended over the opaque picture, so after all of it.
+    drawGhost(view);
 
     countFrame();
     gl->glDisable(GL_DEPTH_TEST);
@@ -119,11 +119,13 @@ void GLWidget::drawAtPlace(ObjModel *model, const btTransform &place, float view
 // or the ticks fell around it.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
-                  checkpointPassed)) {
-        bestLapMs = bestLapAfter(bestLapMs, lapClock.restart(stepTime));
-        lapsCompleted += 1;
-    }
+    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
+                   checkpointPassed))
+        return;
+    const int lapMs = lapClock.restart(stepTime);
+    bestLapMs = bestLapAfter(bestLapMs, lapMs);
+    lapsCompleted += 1;
+    lapCompleted(lapMs, stepTime);
 }
 
 // Frames actually drawn, for the rate on screen.
@@ -169,10 +171,10 @@ void GLWidget::drawTexts(QPainter &painter)
     write(speedTextPlace(width(), painter.fontMetrics().horizontalAdvance(speed)), speed);
     write(lapCountTextPlace(h), QString::number(lapsCompleted));
 
-    const QColor captionInk(70, 70, 70);
     painter.setFont(labelFont);
     drawOutlinedText(painter, labelPlace(lapTextPlace(h)), tr("lap"), captionInk);
     drawOutlinedText(painter, labelPlace(bestLapTextPlace(h)), tr("best"), captionInk);
     drawOutlinedText(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), captionInk);
     painter.setFont(font());
+    drawRecordText(painter);
 }

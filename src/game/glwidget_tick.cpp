@@ -78,6 +78,7 @@ void GLWidget::stepWorld()
 
     previousPose = currentPose;
     capturePose(currentPose);
+    ghostStep();
     // The gates see every step's place, however many frames the display shows of it.
     timeLap(currentPose.chassis.getOrigin(), stepPacer.lastStepTime());
 }

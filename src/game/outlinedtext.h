@@ -10,6 +10,8 @@
 class QPainter;
 
 const QColor textRim(255, 255, 255);
+// The captions' grey over the bottom figures.
+const QColor captionInk(70, 70, 70);
 
 // Draws `text` with its baseline starting at `place` in the painter's font, in `ink` (the
 // painter's own pen when invalid) over the rim.
