@@ -121,10 +121,11 @@ int main(int argc, char **argv)
     double pollUs = 0;
     {
         Gamepad pads;
+        std::vector<PadInputs> inputs;
         const double before = cpuSeconds();
         // Each on a new quarter second of the race's clock, so that every one asks SDL.
         for (int i = 0; i < polls; ++i)
-            pads.poll(i * 250000000LL);
+            pads.poll(i * 250000000LL, inputs);
         pollUs = (cpuSeconds() - before) / polls * 1e6;
     }
 

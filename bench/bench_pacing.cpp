@@ -2,26 +2,37 @@
 // number of seconds on the real clock and timers, with the frames, world steps and CPU per
 // second it takes, against the floor measured in the same run (the CPU of one frame times
 // the frames the display shows, plus the CPU of one step times 60). Then the same race on a
-// pretend 144 Hz display, with the distinct chassis positions its frames drew per second,
-// and the menu with its music, which should cost next to nothing.
+// pretend 144 Hz display, with the distinct chassis positions its frames drew per second; a
+// race with the event loop stalled now and then, with the simulated time against the wall
+// clock's (run it under stress-ng for a loaded machine too); the time from "r", "u" and a
+// touch to the first frame after them; and the menu with its music, which should cost next
+// to nothing.
 //   bench_pacing [seconds] [plot.png]
 // The plot shows the intervals between the frames of the first race at 60 Hz and at 144 Hz.
 #include "../tests/gamewindow.h"
 #include "ui/mainwidget.h"
 
 #include "app/glpaintengine.h"
+#include "game/framepacer.h"
+#include "game/gameclock.h"
+#include "gfx/objmodel.h"
+#include "gfx/shaderprogram.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
+#include <QOpenGLExtraFunctions>
 #include <QPainterPath>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -78,6 +89,8 @@ struct FrameLog : QObject
     std::vector<btVector3> positions;
 };
 
+double fragmentsPerPixel(QGLWidget *view, const std::function<void()> &frame);
+
 struct RaceFigures
 {
     double seconds = 0;
@@ -87,18 +100,25 @@ struct RaceFigures
     double positionsPerSecond = 0;
     double frameCpu = 0;  // one frame alone, with the world standing
     double stepCpu = 0;   // one step alone, without a frame
+    double fragmentsPerPixel = 0; // of one frame where the race ended
     std::vector<double> intervalsMs;
 };
 
-RaceFigures race(int track, double refreshRate, double seconds)
+// A race up and running on a display of this rate, its steps counted, driven with "w".
+void driveOff(GameWindow &window, double refreshRate)
 {
-    GameWindow window(false, track);
     if (refreshRate > 0)
         window.view->useRefreshRate(refreshRate);
     window.waitUntilRunning();
     GameViewProbe::world(window.view)->setInternalTickCallback(countStep);
     settle(500);
     window.key(QEvent::KeyPress, Qt::Key_W, "w", false);
+}
+
+RaceFigures race(int track, double refreshRate, double seconds)
+{
+    GameWindow window(false, track);
+    driveOff(window, refreshRate);
 
     FrameLog log(window.view);
     log.recording = true;
@@ -122,6 +142,7 @@ RaceFigures race(int track, double refreshRate, double seconds)
     // The floor's two parts, measured on the same race: frames with the timers stopped and
     // the world standing, then steps of the world without frames.
     GameViewProbe::tickTimer(window.view)->stop();
+    figures.fragmentsPerPixel = fragmentsPerPixel(window.view, [&window] { window.view->repaint(); });
     const int frames = 200;
     double before = cpuSeconds();
     for (int i = 0; i < frames; ++i)
@@ -132,6 +153,134 @@ RaceFigures race(int track, double refreshRate, double seconds)
     for (int i = 0; i < stepsAlone; ++i)
         GameViewProbe::world(window.view)->stepSimulation(0.025f, 1, 1.0f / 60.0f);
     figures.stepCpu = (cpuSeconds() - before) / stepsAlone;
+    return figures;
+}
+
+// The fragments a frame shades, from the GL's own pipeline statistics, per pixel of the view:
+// how many times over the frame paints its picture. 0 where the driver does not count them.
+#ifndef GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+#define GL_FRAGMENT_SHADER_INVOCATIONS_ARB 0x82F4
+#endif
+double fragmentsPerPixel(QGLWidget *view, const std::function<void()> &frame)
+{
+    view->makeCurrent();
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context->hasExtension("GL_ARB_pipeline_statistics_query"))
+        return 0;
+    QOpenGLExtraFunctions *gl = context->extraFunctions();
+    GLuint query = 0;
+    gl->glGenQueries(1, &query);
+    gl->glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    frame();
+    view->makeCurrent();
+    gl->glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint fragments = 0;
+    gl->glGetQueryObjectuiv(query, GL_QUERY_RESULT, &fragments);
+    gl->glDeleteQueries(1, &query);
+    const double pixels = double(view->width()) * view->height() * view->devicePixelRatioF() * view->devicePixelRatioF();
+    return fragments / pixels;
+}
+
+// The reference a frame of a race has no reason to exceed: a full-screen window that paints
+// one quad over the whole picture through the game's own shader program with a track's
+// texture, and swaps, on the game's own frame pacing.
+class ReferenceView : public QGLWidget
+{
+public:
+    ReferenceView(int track, double refreshRate)
+    {
+        const std::unique_ptr<TrackInfo> info(createTrackInfo(track));
+        texturePath = info->pngPath;
+        pacer.setRefreshRate(refreshRate);
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+        setAutoFillBackground(false);
+    }
+    ~ReferenceView() override
+    {
+        makeCurrent();
+        quad.reset();
+    }
+    void run()
+    {
+        pacer.start(monotonicNanoseconds());
+        tick();
+    }
+    void stop() { timer.stop(); }
+
+protected:
+    void initializeGL() override
+    {
+        program = buildShaderProgram(vertexShaderText, fragmentShaderText);
+        QFile obj(folder.filePath("quad.obj"));
+        obj.open(QIODevice::WriteOnly);
+        obj.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                  "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
+        obj.close();
+        quad = std::make_unique<ObjModel>(obj.fileName(), texturePath, 0.0f, btVector3(0, 0, 0), 1.0f, 0.5f);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        makeCurrent();
+        QOpenGLFunctions *gl = context()->contextHandle()->functions();
+        gl->glViewport(0, 0, qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
+        gl->glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glUseProgram(program);
+        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "projection"), 1, GL_FALSE, identity);
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
+        gl->glUniform1f(gl->glGetUniformLocation(program, "scale"), 1.0f);
+        quad->draw();
+        gl->glUseProgram(0);
+        swapBuffers();
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = monotonicNanoseconds();
+        if (pacer.frameDue(now))
+            repaint();
+        timer.start(millisecondsUntil(monotonicNanoseconds(), pacer.nextDue()));
+    }
+
+    QTemporaryDir folder;
+    QString texturePath;
+    GLuint program = 0;
+    std::unique_ptr<ObjModel> quad;
+    FramePacer pacer;
+    QTimer timer;
+};
+
+struct ReferenceFigures
+{
+    double cpuPerSecond = 0;    // the window's frames alone
+    double fragmentsPerPixel = 0;
+};
+
+ReferenceFigures reference(int track, double refreshRate, double seconds)
+{
+    QMainWindow window;
+    window.resize(800, 480);
+    auto *view = new ReferenceView(track, refreshRate);
+    window.setCentralWidget(view);
+    window.showFullScreen();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::printf("the reference window was not shown\n");
+    settle(300);
+    ReferenceFigures figures;
+    figures.fragmentsPerPixel = fragmentsPerPixel(view, [view] { view->repaint(); });
+    view->run();
+    settle(500);
+    QElapsedTimer wall;
+    wall.start();
+    const double before = cpuSeconds();
+    settle(int(seconds * 1000));
+    figures.cpuPerSecond = (cpuSeconds() - before) / (wall.nsecsElapsed() / 1e9);
+    view->stop();
     return figures;
 }
 
@@ -191,6 +340,123 @@ void plot(const QString &path, const std::vector<double> &at60, const std::vecto
     image.save(path);
 }
 
+// The event loop held up now and then, as by a slow frame or a busy machine: every 0.5 to
+// 1.5 s the GUI thread busy-waits for 50 to 238 ms. The world should keep to the wall
+// clock through it; frames never come more than one a refresh.
+struct StallFigures
+{
+    double seconds = 0;
+    double simulatedPerWall = 0;
+    double framesPerSecond = 0;
+    int stalls = 0;
+    double longestStallMs = 0;
+};
+
+StallFigures raceWithStalls(double seconds)
+{
+    GameWindow window(false, 1);
+    driveOff(window, 60);
+    FrameLog log(window.view);
+    log.recording = true;
+    StallFigures figures;
+    std::srand(23);
+    QTimer staller;
+    staller.setSingleShot(true);
+    QObject::connect(&staller, &QTimer::timeout, [&] {
+        const double ms = 50 + std::rand() % 189;
+        QElapsedTimer held;
+        held.start();
+        while (held.nsecsElapsed() < qint64(ms * 1e6)) {
+        }
+        ++figures.stalls;
+        figures.longestStallMs = std::max(figures.longestStallMs, ms);
+        staller.start(500 + std::rand() % 1000);
+    });
+    staller.start(500);
+    steps = 0;
+    QElapsedTimer wall;
+    wall.start();
+    settle(int(seconds * 1000));
+    staller.stop();
+    figures.seconds = wall.nsecsElapsed() / 1e9;
+    figures.simulatedPerWall = steps / 60.0 / figures.seconds;
+    figures.framesPerSecond = log.times.size() / figures.seconds;
+    log.recording = false;
+    window.key(QEvent::KeyRelease, Qt::Key_W, "w", false);
+    return figures;
+}
+
+// The time from an input that shows at once ("r", "u", a touch that shows or hides the
+// Close button) to the end of the first frame after it, swap included: the median of 20.
+struct FrameAfterInput : QObject
+{
+    explicit FrameAfterInput(GLWidget *view) : view(view) { view->installEventFilter(this); }
+    ~FrameAfterInput() override { view->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !armed)
+            return false;
+        // The frame itself, then the time it ended.
+        armed = false;
+        view->removeEventFilter(this);
+        QCoreApplication::sendEvent(view, event);
+        view->installEventFilter(this);
+        ended = clock.nsecsElapsed();
+        return true;
+    }
+    GLWidget *view;
+    QElapsedTimer clock;
+    bool armed = false;
+    qint64 ended = 0;
+};
+
+double medianMsToFrame(GameWindow &window, const std::function<void()> &input)
+{
+    FrameAfterInput frame(window.view);
+    std::vector<double> ms;
+    for (int i = 0; i < 20; ++i) {
+        // At a moment of its own against the display's beat.
+        settle(100 + std::rand() % 67);
+        frame.clock.start();
+        frame.armed = true;
+        input();
+        while (frame.armed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ms.push_back(frame.ended / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return (ms[9] + ms[10]) / 2;
+}
+
+void inputToPicture()
+{
+    GameWindow window(false, 1);
+    driveOff(window, 60);
+    settle(1000);
+    struct Input
+    {
+        const char *name;
+        std::function<void()> send;
+    };
+    const Input inputs[] = {
+        {"\"r\" (reset)", [&] { window.key(QEvent::KeyPress, Qt::Key_R, "r", false);
+                                window.key(QEvent::KeyRelease, Qt::Key_R, "r", false); }},
+        {"\"u\" (right the truck)", [&] { window.key(QEvent::KeyPress, Qt::Key_U, "u", false);
+                                         window.key(QEvent::KeyRelease, Qt::Key_U, "u", false); }},
+        {"a touch (Close shown/hidden)", [&] {
+             const QPoint at = window.inWindow(window.view, QPoint(400, 100));
+             QTest::mousePress(window.handle(), Qt::LeftButton, Qt::NoModifier, at);
+             QTest::mouseRelease(window.handle(), Qt::LeftButton, Qt::NoModifier, at);
+         }},
+    };
+    std::printf("input to the first frame after it, swap included (median of 20, 60 Hz):\n");
+    for (const Input &input : inputs) {
+        const double ms = medianMsToFrame(window, input.send);
+        std::printf("  %-30s %6.1f ms  %4.2f refreshes\n", input.name, ms, ms / (1000.0 / 60));
+    }
+    window.key(QEvent::KeyRelease, Qt::Key_W, "w", false);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -200,27 +466,42 @@ int main(int argc, char *argv[])
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
     const QString plotPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
-    std::printf("races of %.0f s driven with \"w\", 800 x 480, real clock and timers\n", seconds);
-    std::printf("%-22s %8s %8s %10s %10s %8s %10s\n", "race", "frames/s", "steps/s", "CPU/s", "floor/s",
-                "ratio", "places/s");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    std::printf("races of %.0f s driven with \"w\", %d x %d, real clock and timers\n", seconds, screen.width(),
+                screen.height());
+    std::printf("%-22s %8s %8s %8s %8s %6s %8s %7s %8s %8s %8s\n", "race", "frames/s", "steps/s", "CPU/s",
+                "floor/s", "ratio", "ref/s", "CPU/ref", "frag/px", "ref f/px", "places/s");
     std::vector<double> intervals60, intervals144;
+    auto row = [](const char *name, const RaceFigures &figures, double refreshRate, const ReferenceFigures &ref) {
+        const double floor = floorPerSecond(figures, refreshRate);
+        const double withSteps = ref.cpuPerSecond + figures.stepCpu * 60.0;
+        std::printf("%-22s %8.1f %8.1f %8.3f %8.3f %6.2f %8.3f %7.2f %8.2f %8.2f %8.1f\n", name,
+                    figures.framesPerSecond, figures.stepsPerSecond, figures.cpuPerSecond, floor,
+                    figures.cpuPerSecond / floor, withSteps, figures.cpuPerSecond / withSteps,
+                    figures.fragmentsPerPixel, ref.fragmentsPerPixel, figures.positionsPerSecond);
+    };
     for (int track = 1; track <= 3; ++track) {
+        const ReferenceFigures ref = reference(track, 60, seconds);
         const RaceFigures figures = race(track, 60, seconds);
         if (track == 1)
             intervals60 = figures.intervalsMs;
-        const double floor = floorPerSecond(figures, 60);
-        std::printf("Track %d at 60 Hz        %8.1f %8.1f %10.3f %10.3f %8.2f %10.1f\n", track,
-                    figures.framesPerSecond, figures.stepsPerSecond, figures.cpuPerSecond, floor,
-                    figures.cpuPerSecond / floor, figures.positionsPerSecond);
+        row(qPrintable(QString("Track %1 at 60 Hz").arg(track)), figures, 60, ref);
     }
+    const ReferenceFigures fastRef = reference(1, 144, seconds);
     const RaceFigures fast = race(1, 144, seconds);
     intervals144 = fast.intervalsMs;
-    const double fastFloor = floorPerSecond(fast, 144);
-    std::printf("Track 1 at 144 Hz       %8.1f %8.1f %10.3f %10.3f %8.2f %10.1f\n", fast.framesPerSecond,
-                fast.stepsPerSecond, fast.cpuPerSecond, fastFloor, fast.cpuPerSecond / fastFloor,
-                fast.positionsPerSecond);
+    row("Track 1 at 144 Hz", fast, 144, fastRef);
     std::printf("(CPU in cores; the floor is one frame's CPU x the refresh rate + one step's CPU x 60;\n"
+                " ref: a full-screen window painting one quad with a track's texture through the game's\n"
+                " shader program at the same rate, measured just before, + one step's CPU x 60;\n"
+                " frag/px: fragments shaded per pixel in one frame, by the GL's pipeline statistics;\n"
                 " places/s: distinct chassis positions the frames drew a second)\n");
+
+    const StallFigures stalled = raceWithStalls(seconds);
+    std::printf("Track 1 with %d stalls of the event loop up to %.0f ms: %.1f frames/s, simulated time / wall "
+                "time %.4f\n", stalled.stalls, stalled.longestStallMs, stalled.framesPerSecond,
+                stalled.simulatedPerWall);
+    inputToPicture();
 
     {
         // The repository's music, so the menu plays it on a machine where the game is not

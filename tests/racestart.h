@@ -3,6 +3,7 @@
 // A race that cannot start, met as a player meets it: Apply on the settings screen, and the
 // screen is back with the reason on it, on standard error as well.
 #include "game/glwidget.h"
+#include "gameviewprobe.h"
 #include "ui/carsettingswidget.h"
 #include "ui/mainwidget.h"
 
@@ -15,14 +16,6 @@
 #include <functional>
 
 #include <unistd.h>
-
-struct GameViewProbe
-{
-    static GLuint program(const GLWidget *view) { return view->program; }
-    static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }
-    static bool ticking(const GLWidget *view) { return view->tickTimer->isActive(); }
-    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
-};
 
 namespace {
 

@@ -3,7 +3,7 @@
 // What a test driver knows of the road: the track's centre line, how far along it the truck
 // has come (in loops, forward only counted forward), how far off it the truck has been,
 // and on which side of the truck the road lies 16 units ahead.
-#include "trackdesign.h"
+#include "game/trackdesign.h"
 
 #include <btBulletDynamicsCommon.h>
 

@@ -4,7 +4,7 @@
 // checkpoint gate on the road, finds the crate tower on level ground beside it, and cannot
 // leave the world over the walls.
 #include "gfx/objloader.h"
-#include "trackdesign.h"
+#include "game/trackdesign.h"
 
 #include <QFile>
 #include <QImage>

@@ -585,9 +585,10 @@ void FormsTest::helpDocumentStyle()
     ui.setupUi(&form);
     const QTextDocument *doc = ui.textBrowser->document();
 
-    // The seventeen paragraphs of the help, the lines about the computer's keys, the one
-    // about game controllers and the one about which tilt sensor steers.
-    QCOMPARE(doc->blockCount(), 26);
+    // The seventeen paragraphs of the help, the lines about the computer's keys and the map, the one
+    // about game controllers, the one about which tilt sensor steers and the one about the touch
+    // screen's pedals.
+    QCOMPARE(doc->blockCount(), 29);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QByteArray where = QByteArray::number(block.blockNumber() + 1);
         const QTextBlockFormat format = block.blockFormat();
@@ -640,6 +641,8 @@ void FormsTest::helpParagraphs_data()
         {"Up - forward, as w", "Up"},
         {"Down, s - brake; held at a stop, drive backwards", "Down, s"},
         {"u - put an overturned truck back on its wheels", "u"},
+        {"m - hide or show the map of the track", "m"},
+        {"g - show or hide the ghost of the track's record lap", "g"},
         {"Escape - close the race, leave the settings or this help", "Escape"},
         {"Return, Enter - press the focused button", "Return, Enter"},
         {"F11 - full screen or a window", "F11"},
@@ -650,6 +653,10 @@ void FormsTest::helpParagraphs_data()
         {"Tilt sensor - the handset's; without it a phone's or tablet's accelerometer (Industrial I/O); "
          "without either, the keys",
          "Tilt sensor"},
+        {"Touch screen - the pedals appear at the first touch: drive at the lower right, brake and reverse at "
+         "the left, the arrows beside it steer where no tilt sensor does, r and u as the keys; a touch "
+         "elsewhere shows or hides Close",
+         "Touch screen"},
     };
     int number = 0;
     for (const auto &p : paragraphs) {

@@ -1,14 +1,15 @@
 // Game controllers: what a stick, a trigger and a button mean in a race, then real races
-// read through SDL's controller layer from a virtual controller: its buttons arriving as
-// the keys they stand for, a controller plugged in and pulled out mid-race, and a lap of
-// every track driven by the controller alone.
+// read through SDL's controller layer from a virtual controller: its buttons standing for
+// the keys, a drive held on the controller and the keyboard at once, a controller plugged
+// in and pulled out mid-race, and a lap of every track driven by the controller alone.
 #include "autopilot.h"
 #include "race.h"
 #include "virtualpad.h"
 
-#include "device/padmapping.h"
+#include "game/padmapping.h"
 #include "game/keyboardtilt.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -18,29 +19,6 @@ Q_DECLARE_METATYPE(PadInputs)
 Q_DECLARE_METATYPE(PadControls)
 
 namespace {
-
-// The keys a view is sent, as they reach it.
-struct KeyLog : QObject
-{
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            keys << QString("%1 %2 %3")
-                        .arg(event->type() == QEvent::KeyPress ? "press" : "release")
-                        .arg(key->key(), 0, 16)
-                        .arg(key->text() == "\x1b" ? QString("Esc") : key->text());
-        }
-        return false;
-    }
-    QStringList take()
-    {
-        const QStringList taken = keys;
-        keys.clear();
-        return taken;
-    }
-    QStringList keys;
-};
 
 float speedKmh(const Race &race)
 {
@@ -62,8 +40,10 @@ private slots:
     void buttonsAndTriggers();
     void twoControllersAtOnce();
     void raceLeavesCtrlCToTheGame();
-    void controllerButtonsReachTheRaceAsKeys_data();
-    void controllerButtonsReachTheRaceAsKeys();
+    void mappingFileReachesTheControllerLayer();
+    void controllerButtonsStandForTheirKeys_data();
+    void controllerButtonsStandForTheirKeys();
+    void driveHeldOnTwoDevices();
     void controllerPluggedInAndPulledOutMidRace();
     void leftTriggerReversesAndStartLeavesTheRace();
     void controllerLapsEachTrack_data() { addTracksToLap(); }
@@ -218,52 +198,142 @@ void GamepadTest::raceLeavesCtrlCToTheGame()
     QVERIFY(terminateKept);
 }
 
-void GamepadTest::controllerButtonsReachTheRaceAsKeys_data()
+// The mapping file the player names is read by the game and handed to SDL: a controller it
+// describes is known while the race runs. A file that is not a regular one is passed over.
+void GamepadTest::mappingFileReachesTheControllerLayer()
 {
-    QTest::addColumn<int>("control");  // a button, or -1 - a trigger axis
-    QTest::addColumn<QString>("press");
-    QTest::addColumn<QString>("release");
-
-    QTest::newRow("right trigger") << -1 - int(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) << "press 57 w" << "release 57 w";
-    QTest::newRow("south button") << int(SDL_CONTROLLER_BUTTON_A) << "press 57 w" << "release 57 w";
-    QTest::newRow("left trigger") << -1 - int(SDL_CONTROLLER_AXIS_TRIGGERLEFT)
-                                  << "press 1000015 " << "release 1000015 ";
-    QTest::newRow("west button") << int(SDL_CONTROLLER_BUTTON_X) << "press 1000015 " << "release 1000015 ";
-    QTest::newRow("north button") << int(SDL_CONTROLLER_BUTTON_Y) << "press 52 r" << "release 52 r";
-    QTest::newRow("Start") << int(SDL_CONTROLLER_BUTTON_START) << "press 1000000 Esc" << "release 1000000 Esc";
+    const char guidText[] = "03000000aaaa0000bbbb000000000000";
+    QTemporaryDir scratch;
+    const QString mappings = scratch.filePath("gamecontrollerdb.txt");
+    QFile file(mappings);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("# a controller of the player's own\n") + guidText
+               + ",Tarvola Test Pad,a:b0,b:b1,x:b2,y:b3,start:b6,leftx:a0,platform:Linux,\n");
+    file.close();
+    auto known = [&guidText] {
+        char *mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guidText));
+        const bool found = mapping && QByteArray(mapping).contains("Tarvola Test Pad");
+        SDL_free(mapping);
+        return found;
+    };
+    qputenv("SDL_GAMECONTROLLERCONFIG_FILE", QFile::encodeName(mappings));
+    bool withFile = false, withFolder = false;
+    {
+        Race race(1);
+        if (race.start()) {
+            race.run(0.1);
+            withFile = known();
+        }
+    }
+    qputenv("SDL_GAMECONTROLLERCONFIG_FILE", QFile::encodeName(scratch.path()));
+    {
+        Race race(1);
+        if (race.start()) {
+            race.run(0.1);
+            withFolder = !known();
+        }
+    }
+    qunsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    QVERIFY(withFile);
+    QVERIFY(withFolder);
 }
 
-// Held over many ticks, a control is one press and, let go, one release; the stick and the
-// buttons not touched send nothing.
-void GamepadTest::controllerButtonsReachTheRaceAsKeys()
+void GamepadTest::controllerButtonsStandForTheirKeys_data()
 {
+    QTest::addColumn<int>("button");  // a button, or -1 - a trigger axis
+    QTest::addColumn<int>("control");
+
+    QTest::newRow("right trigger: w") << -1 - int(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) << int(Control::Forward);
+    QTest::newRow("south button: w") << int(SDL_CONTROLLER_BUTTON_A) << int(Control::Forward);
+    QTest::newRow("left trigger: Down") << -1 - int(SDL_CONTROLLER_AXIS_TRIGGERLEFT) << int(Control::Back);
+    QTest::newRow("west button: Down") << int(SDL_CONTROLLER_BUTTON_X) << int(Control::Back);
+    QTest::newRow("north button: r") << int(SDL_CONTROLLER_BUTTON_Y) << int(Control::Reset);
+    QTest::newRow("Start: Escape") << int(SDL_CONTROLLER_BUTTON_START) << int(Control::Leave);
+}
+
+// Held over many ticks, a button holds its key's control and nothing else, and acts once;
+// let go, it holds nothing. The stick alone holds nothing.
+void GamepadTest::controllerButtonsStandForTheirKeys()
+{
+    QFETCH(int, button);
     QFETCH(int, control);
-    QFETCH(QString, press);
-    QFETCH(QString, release);
+    const Control standsFor = Control(control);
 
     VirtualPad pad;
     QVERIFY2(pad.plugIn(), SDL_GetError());
     Race race(1);
-    KeyLog log;
-    race.view->installEventFilter(&log);
     QVERIFY(race.start());
+    const RaceControls &controls = GameViewProbe::controls(race.view);
+    auto padHolds = [&controls] {
+        ControlSet held;
+        for (int c = 0; c < controlCount; ++c)
+            held.set(size_t(c), controls.heldBy(ControlSource::Pad, Control(c)));
+        return held;
+    };
     race.run(0.5);
     pad.setStick(-30000);
     race.run(0.5);
-    QCOMPARE(log.take(), QStringList());
+    QVERIFY(padHolds().none());
+    // Far from the start, for the reset to bring back.
+    const btVector3 start = race.position();
+    btTransform away = race.chassis()->getCenterOfMassTransform();
+    away.setOrigin(start + btVector3(30, 0, 30));
+    race.chassis()->setCenterOfMassTransform(away);
+    race.chassis()->getMotionState()->setWorldTransform(away);
 
     auto hold = [&](bool held) {
-        if (control >= 0)
-            pad.setButton(SDL_GameControllerButton(control), held);
+        if (button >= 0)
+            pad.setButton(SDL_GameControllerButton(button), held);
         else
-            pad.setTrigger(SDL_GameControllerAxis(-1 - control), held ? 32767 : 0);
+            pad.setTrigger(SDL_GameControllerAxis(-1 - button), held ? 32767 : 0);
     };
     hold(true);
     race.run(1.0);
-    QCOMPARE(log.take(), QStringList{press});
+    if (standsFor == Control::Leave) {
+        QTRY_VERIFY(race.window.isNull());
+        return;
+    }
+    ControlSet expected;
+    expected.set(controlBit(standsFor));
+    QCOMPARE(padHolds(), expected);
+    const float fromStart = (race.position() - start).length();
+    QVERIFY2((fromStart < 5) == (standsFor == Control::Reset), qPrintable(QString::number(fromStart)));
+    QCOMPARE(GameViewProbe::forwardHeld(race.view), standsFor == Control::Forward);
     hold(false);
     race.run(1.0);
-    QCOMPARE(log.take(), QStringList{release});
+    QVERIFY(padHolds().none());
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+}
+
+// The trigger let go while "w" is held on the keyboard, and "w" let go while the trigger is
+// held: the truck drives on until the last of them is let go.
+void GamepadTest::driveHeldOnTwoDevices()
+{
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(0.5);
+    race.press(Qt::Key_W, "w");
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    race.run(1.0);
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    race.run(1.0 / 60);
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    const float before = speedKmh(race);
+    race.run(1.0);
+    QVERIFY2(speedKmh(race) > before + 5, qPrintable(QString("%1 then %2").arg(before).arg(speedKmh(race))));
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_A, true);
+    race.run(1.0 / 60);
+    race.release(Qt::Key_W, "w");
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    const float held = speedKmh(race);
+    race.run(1.0);
+    QVERIFY2(speedKmh(race) > held + 3, qPrintable(QString("%1 then %2").arg(held).arg(speedKmh(race))));
+    pad.setButton(SDL_CONTROLLER_BUTTON_A, false);
+    race.run(1.0 / 60);
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
 }
 
 // The left trigger stands for Down, which reverses a truck that has stopped, and Start for

@@ -4,10 +4,13 @@
 #include "app/stackedwindow.h"
 #include "app/trackinfo.h"
 #include "game/glwidget.h"
+#include "gameviewprobe.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
 #include "ui/mainwidget.h"
+#include "ui/menupicture.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -21,21 +24,25 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator's count of the heap in use (GCC ships no header for it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-struct GameViewProbe
-{
-    static const CarSettings *carSettings(const GLWidget *view) { return view->carSettings; }
-    static const TrackInfo *trackInfo(const GLWidget *view) { return view->trackInfo; }
-    static bool audioEnabled(const GLWidget *view) { return view->audioEnabled; }
-    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
-};
-
 namespace {
+
+bool sameTuning(const CarSettings &a, const CarSettings &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameTrack(const TrackInfo &a, const TrackInfo &b)
+{
+    return a.objPath == b.objPath && a.pngPath == b.pngPath && a.startPosition == b.startPosition
+        && a.startHeading == b.startHeading && a.checkpoint == b.checkpoint && a.gateRadius == b.gateRadius;
+}
 
 void click(QAbstractButton *button)
 {
@@ -117,11 +124,14 @@ private slots:
     void cleanup();
     void menuFillsTheScreen();
     void menuButtonsShowThePictureThrough();
+    void menuPictureKeepsItsProportions_data();
+    void menuPictureKeepsItsProportions();
     void trackButtonOpensItsSettingsScreen_data();
     void trackButtonOpensItsSettingsScreen();
     void backToMenuDestroysTheScreenAndChoosingAgainMakesANewOne();
     void applyOpensAGameThatBorrowsTheRecords();
     void closingTheGameKeepsTheSlidersAndApplyStartsAnother();
+    void aClosedRaceOutlivesTheRecordsItWasGiven();
     void defaultsRestoresEverySlider();
     void audioBoxReachesOnlyLaterScreens();
     void helpOpensAFreshScreenEachTimeAndCloseLetsItGo();
@@ -159,18 +169,24 @@ void ScreenFlowTest::menuFillsTheScreen()
     QCOMPARE(menu->musicCheck->checkState(), Qt::Checked);
 }
 
-// Each button is a 20 % white panel over the menu's picture, which is stretched over the
-// whole menu (one to one on the handset's 800 x 480): a point of the panel away from its
-// label is the picture's point under it lightened by a fifth.
+// Each button is a 20 % white panel over the menu's picture, which lies across the whole
+// menu in its own proportions (one to one on the handset's 800 x 480, with the sky's and the
+// road's colours above and below it on a taller screen): a point of the panel away from its
+// label is the picture's point under it, or the band's colour, lightened by a fifth.
 void ScreenFlowTest::menuButtonsShowThePictureThrough()
 {
     const QImage picture = QImage(QStringLiteral(":/textures/menuback.png")).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture.size(), QSize(800, 480));
+    const QRectF place = menuPicturePlace(picture.size(), menu->size());
+    QCOMPARE(place.width(), double(menu->width()));
+    QCOMPARE(place.height() / place.width(), 480.0 / 800.0);
     const QImage shown = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (QPushButton *button : {menu->lbutton1, menu->lbutton2, menu->lbutton3, menu->helpButton, menu->quitButton}) {
         const QPoint point = button->mapTo(menu, QPoint(button->width() / 8, button->height() / 2));
-        const QColor under(picture.pixel(point.x() * picture.width() / menu->width(),
-                                         point.y() * picture.height() / menu->height()));
+        const QColor under = point.y() < place.top()     ? pictureEdgeColour(picture, true)
+                             : point.y() >= place.bottom() ? pictureEdgeColour(picture, false)
+                             : QColor(picture.pixel(int((point.x() - place.left()) * picture.width() / place.width()),
+                                                    int((point.y() - place.top()) * picture.height() / place.height())));
         const QColor seen(shown.pixel(point));
         const int expected[3] = {under.red(), under.green(), under.blue()};
         const int got[3] = {seen.red(), seen.green(), seen.blue()};
@@ -180,6 +196,42 @@ void ScreenFlowTest::menuButtonsShowThePictureThrough()
                      qPrintable(QStringLiteral("%1: %2 over %3").arg(button->text(), seen.name(), under.name())));
         }
     }
+}
+
+void ScreenFlowTest::menuPictureKeepsItsProportions_data()
+{
+    QTest::addColumn<QSizeF>("picture");
+    QTest::addColumn<QSizeF>("screen");
+    QTest::addColumn<QRectF>("place");
+    const QSizeF menu(800, 480);
+    QTest::newRow("the handset: one to one") << menu << QSizeF(800, 480) << QRectF(0, 0, 800, 480);
+    QTest::newRow("16:9 as 864 x 486: a little off the top and bottom") << menu << QSizeF(864, 486) << QRectF(0, -16.2, 864, 518.4);
+    QTest::newRow("2:1 landscape phone") << menu << QSizeF(1440, 720) << QRectF(0, -72, 1440, 864);
+    QTest::newRow("5:4: bands") << menu << QSizeF(800, 640) << QRectF(0, 80, 800, 480);
+    QTest::newRow("a phone held upright") << menu << QSizeF(720, 1440) << QRectF(0, 504, 720, 432);
+    QTest::newRow("no picture: the whole screen") << QSizeF() << QSizeF(720, 1440) << QRectF(0, 0, 720, 1440);
+}
+
+void ScreenFlowTest::menuPictureKeepsItsProportions()
+{
+    QFETCH(QSizeF, picture);
+    QFETCH(QSizeF, screen);
+    QFETCH(QRectF, place);
+    const QRectF got = menuPicturePlace(picture, screen);
+    QVERIFY2(qAbs(got.left() - place.left()) < 1e-9 && qAbs(got.top() - place.top()) < 1e-9
+                 && qAbs(got.width() - place.width()) < 1e-9 && qAbs(got.height() - place.height()) < 1e-9,
+             qPrintable(QStringLiteral("%1, %2, %3 x %4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
+
+    // The bands take the colours of the picture's own top and bottom rows.
+    QImage striped(4, 3, QImage::Format_RGB32);
+    striped.fill(Qt::green);
+    for (int x = 0; x < 4; ++x) {
+        striped.setPixel(x, 0, x % 2 ? qRgb(0, 0, 200) : qRgb(0, 0, 100));
+        striped.setPixel(x, 2, qRgb(90, 90, 90));
+    }
+    QCOMPARE(pictureEdgeColour(striped, true), QColor(0, 0, 150));
+    QCOMPARE(pictureEdgeColour(striped, false), QColor(90, 90, 90));
+    QCOMPARE(pictureEdgeColour(QImage(), true), QColor(Qt::black));
 }
 
 void ScreenFlowTest::trackButtonOpensItsSettingsScreen_data()
@@ -255,9 +307,19 @@ void ScreenFlowTest::applyOpensAGameThatBorrowsTheRecords()
     QVERIFY(view);
     QVERIFY(view->property("stackedWindow").toBool());
     QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(GameViewProbe::carSettings(view), settings->carSettings);
-    QCOMPARE(GameViewProbe::trackInfo(view), settings->trackInfo);
+    // The race's own copies: the screen may let go of its records while a closed race
+    // still waits to be deleted.
+    QVERIFY(GameViewProbe::carSettings(view) != settings->carSettings);
+    QVERIFY(sameTuning(*GameViewProbe::carSettings(view), *settings->carSettings));
+    QVERIFY(GameViewProbe::trackInfo(view) != settings->trackInfo);
+    QVERIFY(sameTrack(*GameViewProbe::trackInfo(view), *settings->trackInfo));
     QVERIFY(GameViewProbe::audioEnabled(view));
+    // The button keeps the toolkit's font; only the race's texts are drawn larger.
+    const QFont buttonFont = GameViewProbe::closeButton(view)->font();
+    const QFont toolkitFont = QApplication::font(GameViewProbe::closeButton(view));
+    QCOMPARE(buttonFont.family(), toolkitFont.family());
+    QCOMPARE(buttonFont.pointSizeF(), toolkitFont.pointSizeF());
+    QCOMPARE(buttonFont.pixelSize(), toolkitFont.pixelSize());
     QCOMPARE(settings->carSettings->enginePower, 5000.0f);
     QCOMPARE(settings->carSettings->suspensionDampingFront, 2.0f);
 }
@@ -290,10 +352,47 @@ void ScreenFlowTest::closingTheGameKeepsTheSlidersAndApplyStartsAnother()
     QMainWindow *secondGame = directChildren<QMainWindow>(settings).value(0);
     QVERIFY(secondGame);
     GLWidget *secondView = qobject_cast<GLWidget *>(secondGame->centralWidget());
-    QCOMPARE(GameViewProbe::carSettings(secondView), record);
-    QCOMPARE(GameViewProbe::trackInfo(secondView), track);
+    QVERIFY(sameTuning(*GameViewProbe::carSettings(secondView), *record));
+    QVERIFY(sameTrack(*GameViewProbe::trackInfo(secondView), *track));
+    QCOMPARE(settings->carSettings, record);
+    QCOMPARE(settings->trackInfo, track);
     QCOMPARE(record->chassisMass, 1234.0f);
     QCOMPARE(record->rollInfluence, 3.0f);
+}
+
+// Escape in the race and Escape on the settings screen before the event loop has run: the
+// race's window is closed but not yet deleted when Back to Menu deletes the screen's tuning
+// record, and the race may tick on before it goes. It reads only its own
+// copies (a sanitizer build reports any read of the released records).
+void ScreenFlowTest::aClosedRaceOutlivesTheRecordsItWasGiven()
+{
+    for (int round = 0; round < 3; ++round) {
+        click(menu->lbutton1);
+        QPointer<carSettingsWidget> settings = directChildren<carSettingsWidget>(menu).value(0);
+        QVERIFY(settings);
+        click(settings->applyButton);
+        QPointer<QMainWindow> window = directChildren<QMainWindow>(settings).value(0);
+        QVERIFY(window);
+        QPointer<GLWidget> view = qobject_cast<GLWidget *>(window->centralWidget());
+        QVERIFY(QTest::qWaitFor([&view] { return view && GameViewProbe::ticking(view); }));
+
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &escape);
+        QCoreApplication::sendEvent(settings, &escape);
+        QVERIFY(window && !window->isVisible());
+        QVERIFY(settings && !settings->isVisible());
+        QVERIFY(!settings->carSettings);
+        // A few steps of the world, as the event loop would tick the race next.
+        QElapsedTimer ticking;
+        ticking.start();
+        while (ticking.elapsed() < 60)
+            GameViewProbe::tick(view);
+
+        settle();
+        QVERIFY(window.isNull());
+        QVERIFY(settings.isNull());
+        QVERIFY(menu->isVisible());
+    }
 }
 
 void ScreenFlowTest::defaultsRestoresEverySlider()

@@ -1,6 +1,6 @@
 #include "device/accelerometer.h"
 
-#include <QFile>
+#include "device/boundedread.h"
 
 #include <algorithm>
 
@@ -52,14 +52,12 @@ int tiltFromLine(const QByteArray &line)
     return 0;
 }
 
-void readAccelerometerFile(const QString &path, float &accelX)
+bool readAccelerometerFile(const QString &path, float &accelX)
 {
-    QFile file(path);
-    if (!file.exists())
-        return;
-    // Unbuffered, so that a long file costs one read of the bytes a reading looks at.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered))
-        return;
-    accelX = float(tiltFromLine(file.read(accelerometerLineLimit)));
-    file.close();
+    // One read of the bytes a reading looks at, however long the file.
+    const std::optional<QByteArray> line = readOnce(path, accelerometerLineLimit);
+    if (!line)
+        return false;
+    accelX = float(tiltFromLine(*line));
+    return true;
 }

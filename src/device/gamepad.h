@@ -4,9 +4,10 @@
 // knows the layouts of the common controllers, so "south button" and "left trigger" mean
 // the same on all of them. Only SDL's controller part is started (no window, no sound),
 // without its signal handlers, so the toolkit keeps Ctrl+C and the display to itself.
-#include "device/padmapping.h"
+#include "device/padinputs.h"
 
 #include <map>
+#include <vector>
 
 typedef struct _SDL_GameController SDL_GameController;
 struct SdlControllers;
@@ -19,13 +20,14 @@ public:
     Gamepad(const Gamepad &) = delete;
     Gamepad &operator=(const Gamepad &) = delete;
 
-    // Whether SDL's controller layer started; without it every poll reads nothing held.
+    // Whether SDL's controller layer started; without it every poll reads no controller.
     bool available() const { return started; }
     // The controllers plugged in or pulled out since the last poll are taken in or let go,
-    // then all of them are read. A controller pulled out holds nothing any more. `now` is the
-    // race's clock in nanoseconds: with no controller plugged in, SDL is asked only four
-    // times a second whether one has come, so that a race without one pays next to nothing.
-    PadControls poll(long long now);
+    // then each of them is read, in `inputs` (emptied first). A controller pulled out is no
+    // longer read. `now` is the race's clock in nanoseconds: with no controller plugged in,
+    // SDL is asked only four times a second whether one has come, so that a race without one
+    // pays next to nothing.
+    void poll(long long now, std::vector<PadInputs> &inputs);
     int connected() const { return int(controllers.size()); }
 
 private:

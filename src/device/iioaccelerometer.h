@@ -79,8 +79,9 @@ public:
     static std::unique_ptr<IioAccelerometer> find(const QString &devicesFolder);
 
     // Reads the three axes and stores the handset's reading in `accelX`. A device that has
-    // gone or an axis that does not read as a number leaves `accelX` as it was.
-    void read(float &accelX);
+    // gone or an axis that does not read as a number leaves `accelX` as it was, and gives
+    // false.
+    bool read(float &accelX);
 
     const QString &folder() const { return device; }
     Holding holding() const { return held; }

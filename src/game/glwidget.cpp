@@ -1,16 +1,20 @@
 #include "game/glwidget.h"
 
+#include "app/carsettings.h"
+#include "app/recordkeeper.h"
+#include "app/trackinfo.h"
 #include "device/accelerometer.h"
-#include "device/gamepad.h"
-#include "device/iioaccelerometer.h"
 #include "game/gameclock.h"
+#include "game/layoutplace.h"
 #include "game/projection.h"
+#include "game/racemap.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
@@ -70,46 +74,53 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     audioEnabled = audio;
 
     setAttribute(Qt::WA_DeleteOnClose);
+    // A touch screen's fingers come as touches, each followed on its own, not as one mouse.
+    setAttribute(Qt::WA_AcceptTouchEvents);
 
     tickTimer = new QTimer(this);
     // Woken for each step and frame to the millisecond, not to the coarse timer's 5 %.
     tickTimer->setTimerType(Qt::PreciseTimer);
 
-    this->carSettings = carSettings;
-    this->trackInfo = trackInfo;
+    if (carSettings)
+        ownCarSettings = std::make_unique<CarSettings>(*carSettings);
+    if (trackInfo)
+        ownTrackInfo = std::make_unique<TrackInfo>(*trackInfo);
+    this->carSettings = ownCarSettings.get();
+    this->trackInfo = ownTrackInfo.get();
 
     // The texts' font, set once: the painter of every frame starts with the view's own.
     QFont textFont = font();
     textFont.setPixelSize(raceTextPixelSize);
     setFont(textFont);
+    // The captions smaller than the figures they name, and in a lighter ink.
+    labelFont = textFont;
+    labelFont.setPixelSize(raceLabelPixelSize);
+    if (this->trackInfo)
+        raceMap = std::make_unique<RaceMap>(*this->trackInfo);
 
     QHBoxLayout *layout = new QHBoxLayout(this);
     closeButton = new QPushButton(tr("Close"), this);
+    // The button keeps the toolkit's own font; the texts' size is for the texts alone.
+    closeButton->setFont(QApplication::font(closeButton));
     layout->addWidget(closeButton);
     setLayout(layout);
     closeButton->setVisible(false);
     connect(closeButton, SIGNAL(clicked()), this, SLOT(hideGame()));
 
     rateTimer = new QTimer(this);
+    new LayoutPlace(this);
 
     useAccelerometerFile(QString::fromLatin1(accelerometerPath));
     useTickClock(monotonicNanoseconds);
     useShaderTexts(vertexShaderText, fragmentShaderText);
     useGamepads(true);
+    startRecords();
 
     if (audio) {
         buildEngineSound(sound);
         connect(rateTimer, SIGNAL(timeout()), this, SLOT(updateRate()));
         rateTimer->start(2000);
     }
-}
-
-void GLWidget::useAccelerometerFile(const QString &path)
-{
-    accelerometerFile = path;
-    const bool handset = QFile::exists(path);
-    iioAccelerometer = handset ? nullptr : IioAccelerometer::find(iioDevicesFolder());
-    keyboardSteering = !handset && !iioAccelerometer;
 }
 
 void GLWidget::useTickClock(std::function<qint64()> clock)
@@ -128,6 +139,11 @@ void GLWidget::useRefreshRate(double hertz)
 {
     framePacer.setRefreshRate(hertz);
     refreshRateChosen = true;
+}
+
+void GLWidget::useRaceTexts(RaceTexts which)
+{
+    textsShown = which;
 }
 
 void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)
@@ -210,56 +226,20 @@ void GLWidget::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-// Every key of the race acts here, so a key made by another input device does what the
-// keyboard's does. The handset's "w", "p" and "r" compare the event's text; the desktop's
-// keys add to them: Up drives as "w", Down or "s" brakes and then reverses, "u" rights the
-// truck, Escape closes the race as its Close button does.
-void GLWidget::keyPressEvent(QKeyEvent *event)
+// The race needs OpenGL 2.0 or OpenGL ES 2.0: without a context, or with an older one, it
+// is refused before anything is asked of the driver.
+bool GLWidget::openGLMissing()
 {
-    if (event->isAutoRepeat())
-        return;
-    const QString text = event->text();
-    const int key = event->key();
-    if (text == QLatin1String("w") || key == Qt::Key_Up)
-        forwardHeld = true;
-    if (text == QLatin1String("p"))
-        brakeHeld = true;
-    if (text == QLatin1String("s") || key == Qt::Key_Down)
-        backHeld = true;
-    if (text == QLatin1String("r"))
-        resetTrack();
-    if (text == QLatin1String("u"))
-        rightTruck();
-    if (keyboardSteering) {
-        if (key == Qt::Key_Left || text == QLatin1String("a"))
-            tiltLeftHeld = true;
-        if (key == Qt::Key_Right || text == QLatin1String("d"))
-            tiltRightHeld = true;
-    }
-    if (key == Qt::Key_Escape)
-        hideGame();
-}
-
-void GLWidget::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->isAutoRepeat())
-        return;
-    const QString text = event->text();
-    const int key = event->key();
-    if (text == QLatin1String("w") || key == Qt::Key_Up)
-        forwardHeld = false;
-    if (text == QLatin1String("p"))
-        brakeHeld = false;
-    if (text == QLatin1String("s") || key == Qt::Key_Down)
-        backHeld = false;
-    if (key == Qt::Key_Left || text == QLatin1String("a"))
-        tiltLeftHeld = false;
-    if (key == Qt::Key_Right || text == QLatin1String("d"))
-        tiltRightHeld = false;
+    if (isValid() && contextRunsShaders(context()->contextHandle()))
+        return false;
+    failToStart(tr("this display offers no OpenGL."));
+    return true;
 }
 
 void GLWidget::initializeGL()
 {
+    if (openGLMissing())
+        return;
     connect(tickTimer, SIGNAL(timeout()), this, SLOT(paivita()));
     tickTimer->start();
     lapClock.start(tickClock());
@@ -280,6 +260,8 @@ void GLWidget::initializeGL()
         return;
     capturePose(currentPose);
     previousPose = currentPose;
+    // The first lap starts here, with the lap clock.
+    ghost.startLap(ghostSampleNow());
 
     // The race's clock starts now: the first step is due 1/60 s after the world exists,
     // and the first frame at once.

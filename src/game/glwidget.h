@@ -2,14 +2,17 @@
 #define GLWIDGET_H
 
 #include "device/enginesound.h"
-#include "device/padmapping.h"
 #include "device/gsttypes.h"
 #include "game/framepacer.h"
 #include "game/gameclock.h"
+#include "game/ghostcar.h"
+#include "game/racecontrols.h"
 #include "game/racepose.h"
 #include "game/steppacer.h"
+#include "game/touchfingers.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QGLWidget>
 #include <QList>
 #include <QString>
@@ -20,7 +23,7 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
-class IioAccelerometer;
+class RecordKeeper;
 class btAxisSweep3;
 class btCollisionShape;
 class btCollisionDispatcher;
@@ -29,17 +32,18 @@ class btDefaultVehicleRaycaster;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
-class Gamepad;
 class ObjModel;
+class RaceMap;
 class QPainter;
 class QPushButton;
 class QTimer;
+class QTouchEvent;
 struct CarSettings;
 struct TrackInfo;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
-// It owns the physics world, the vehicle, the models and the engine sound, and borrows the
-// tuning record and the track from the settings screen.
+// It owns the physics world, the vehicle, the models and the engine sound, and races with
+// copies of the tuning record and the track that the settings screen hands it.
 class GLWidget : public QGLWidget
 {
     Q_OBJECT
@@ -67,6 +71,10 @@ public:
     // For benches: a race without the game controllers' layer at all, as a baseline. The
     // game reads the controllers.
     void useGamepads(bool on);
+    // For tests and benches: which texts a frame writes over the race. All of them shows the
+    // map too; the specified three alone are plain, as a baseline; none leaves the picture.
+    enum class RaceTexts { all, specified, none };
+    void useRaceTexts(RaceTexts which);
 
 signals:
     void onClose();
@@ -76,6 +84,7 @@ signals:
     void raceNotStarted(const QString &message);
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -95,16 +104,37 @@ private:
     void holdPoseWhereTheTruckIs();
     bool buildWorld();
     void failToStart(const QString &reason);
-    void readAccelerometer();
-    void steerFromKeys(qint64 now);
-    void readGamepads(qint64 now);
+    bool openGLMissing();
+    // Every source of a control reports here: the keyboard's handlers, the controllers'
+    // poll and the touch screen's. The acting controls act on a source's fresh press.
+    void pressControl(ControlSource source, Control control);
+    void releaseControl(ControlSource source, Control control);
+    void releaseControls(ControlSource source);
+    void act(Control control);
+    void takeHeldControls();
+    void readControls(qint64 now);
     void drawAtPlace(ObjModel *model, const btTransform &place, float view[16]);
+    void drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
+                       const btQuaternion &chassisRotation, float view[16]);
     void timeLap(const btVector3 &position, qint64 stepTime);
     void countFrame();
     void capturePose(RacePose &pose) const;
     void stepWorld();
     void scheduleNextTick(qint64 now);
     void drawTexts(QPainter &painter);
+    // The touch screen's controls: a touch screen's fingers reach them through the view's
+    // event(), and once the race has had one the frame draws them.
+    void takeTouch(QTouchEvent *event);
+    void takeTouchActions();
+    void drawTouchControls(QPainter &painter);
+    void drawMap(QPainter &painter);
+    // The track's record and its ghost (glwidget_records.cpp).
+    void startRecords();
+    GhostSample ghostSampleNow() const;
+    void ghostStep();
+    void lapCompleted(int lapMs, qint64 stepTime);
+    void drawGhost(float view[16]);
+    void drawRecordText(QPainter &painter);
     void buildEngineSound(const EngineSoundParts &sound);
     void releaseEngineSound();
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
@@ -129,17 +159,20 @@ private:
     float projectionMatrix[16] = {};
     bool forwardHeld = false;
     bool brakeHeld = false;
-    bool backHeld = false;  // Down or "s": a brake going forward, a reverse gear at a stop
     bool audioEnabled = false;
     Stopwatch fpsClock;
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
-    TrackInfo *trackInfo = nullptr;
+    int lapsCompleted = 0;  // in this race
+    TrackInfo *trackInfo = nullptr;  // the race's own copy, below
     bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
     QTimer *rateTimer = nullptr;
     int frameCount = 0;
     bool closeShown = false;
+    bool touchControlsShown = false;  // from the first finger of a touch screen on
+    TouchFingers touchFingers;
+    std::vector<TouchAction> touchActions;  // kept between touches, so a touch allocates nothing
     QPushButton *closeButton = nullptr;
     GLuint program = 0;
     float steering = 0.0f;
@@ -153,7 +186,7 @@ private:
     GLint scaleLocation = -1;
     ObjModel *crateModel = nullptr;
     QList<btRigidBody *> crates;
-    CarSettings *carSettings = nullptr;
+    CarSettings *carSettings = nullptr;  // the race's own copy, below
     GstBus *engineBus = nullptr;
     GstElement *engineSink = nullptr;
     GstElement *engineSource = nullptr;
@@ -169,21 +202,17 @@ private:
     // crates' boxes), deleted once when the race ends; the models own theirs.
     QList<btCollisionShape *> collisionShapes;
 
-    QString accelerometerFile;
-    // Without the sensor file at the start of the race, an Industrial I/O accelerometer
-    // makes the tilt readings; without one either, Left and Right (or "a" and "d") do.
-    std::unique_ptr<IioAccelerometer> iioAccelerometer;
-    bool keyboardSteering = false;
-    bool tiltLeftHeld = false;
-    bool tiltRightHeld = false;
-
-    // The game controllers, and what they held at the last tick: their buttons reach the
-    // race as the keys they stand for, their left stick steers with the keys.
-    std::unique_ptr<Gamepad> gamepad;
-    PadControls padHeld;
+    // Who holds which control, the game controllers and the tilt sensors: `forwardHeld`,
+    // `brakeHeld` and `accelX` are what it gives.
+    RaceControls controls;
 
     // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
     double frameRateShown = 0.0;
+    RaceTexts textsShown = RaceTexts::all;
+    QFont labelFont;  // the bottom texts' captions
+    // The map in the corner, shown until "m" hides it.
+    std::unique_ptr<RaceMap> raceMap;
+    bool mapShown = true;
 
     std::function<qint64()> tickClock;
     qint64 lastTick = 0;
@@ -202,6 +231,17 @@ private:
     QByteArray vertexShaderSource;
     QByteArray fragmentShaderSource;
     bool startFailed = false;
+
+    // What the race reads of the settings screen's records, copied at its start: a race
+    // closed but not yet deleted may still tick or draw after the screen let go of them.
+    std::unique_ptr<CarSettings> ownCarSettings;
+    std::unique_ptr<TrackInfo> ownTrackInfo;
+    // The track's record, read and kept off the GUI thread (none with --no-records), the
+    // record's time as this race knows it, and the ghost truck driving its lap.
+    std::unique_ptr<RecordKeeper> recordKeeper;
+    std::optional<int> recordMs;
+    qint64 newRecordUntil = 0;  // the race's clock until which a new record is announced
+    GhostCar ghost;
 };
 
 // The most recently built game view, null once it is gone; the engine sound's bus watch

@@ -5,6 +5,8 @@
 #include "app/trackinfo.h"
 #include "game/chasecamera.h"
 #include "game/laptiming.h"
+#include "game/outlinedtext.h"
+#include "game/racemap.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/quaternionangle.h"
@@ -23,9 +25,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 {
     // Without a GL context the painter has nothing to paint with, and without a world there
     // is no race to show: nothing is drawn, and a view that cannot draw at all says so.
-    if (!isValid())
-        failToStart(tr("this display offers no OpenGL."));
-    if (startFailed || !dynamicsWorld)
+    if (startFailed || openGLMissing() || !dynamicsWorld)
         return;
 
     QPainter painter(this);
@@ -52,25 +52,18 @@ void GLWidget::paintEvent(QPaintEvent *)
     btQuaternion chassisRotation;
     chassis.getBasis().getRotation(chassisRotation);
 
-    trackModel->drawTransformed(matrixLocation, view, scaleLocation, 10.0f);
-
+    // Nearest first, so that the depth test turns away what they hide before it is shaded:
+    // the truck and its wheels, the crates, then the track, its own parts nearest first too.
+    // The picture is the same in any order: nothing of one model lies at exactly the depth
+    // of another.
+    drawTruckBody(chassis, orientation, chassisRotation, view);
     for (int i = 0; i < shown.wheelCount; ++i)
         drawAtPlace(wheelModel, shown.wheels[i], view);
-
-    // The body sits 0.8 above the chassis origin. Its angle comes from the transform and its
-    // axis from the body's orientation: both are the chassis's rotation.
-    std::memcpy(savedView, view, sizeof savedView);
-    translateView(view, chassis.getOrigin().x(), chassis.getOrigin().y() + 0.8f, chassis.getOrigin().z());
-    float axis[3];
-    quaternionAxis(orientation.x(), orientation.y(), orientation.z(), orientation.w(), axis);
-    rotateView(view, angleInDegrees(quaternionAngle(chassisRotation.w())), axis[0], axis[1], axis[2]);
-    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
-    gl->glUniform1f(scaleLocation, 0.65f);
-    truckModel->draw();
-    std::memcpy(view, savedView, sizeof savedView);
-
     for (int i = 0; i < shown.crateCount; ++i)
         drawAtPlace(crateModel, shown.crates[i], view);
+    trackModel->drawNearestFirst(matrixLocation, view, scaleLocation, 10.0f, projectionMatrix);
+    // Blended over the opaque picture, so after all of it.
+    drawGhost(view);
 
     countFrame();
     gl->glDisable(GL_DEPTH_TEST);
@@ -82,9 +75,28 @@ void GLWidget::paintEvent(QPaintEvent *)
     gl->glUseProgram(0);
     painter.endNativePainting();
 
+    drawMap(painter);
     drawTexts(painter);
+    drawTouchControls(painter);
     painter.end();
     swapBuffers();
+}
+
+// The body sits 0.8 above the chassis origin. Its angle comes from the transform and its
+// axis from the body's orientation: both are the chassis's rotation.
+void GLWidget::drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
+                             const btQuaternion &chassisRotation, float view[16])
+{
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+    std::memcpy(savedView, view, sizeof savedView);
+    translateView(view, chassis.getOrigin().x(), chassis.getOrigin().y() + 0.8f, chassis.getOrigin().z());
+    float axis[3];
+    quaternionAxis(orientation.x(), orientation.y(), orientation.z(), orientation.w(), axis);
+    rotateView(view, angleInDegrees(quaternionAngle(chassisRotation.w())), axis[0], axis[1], axis[2]);
+    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
+    gl->glUniform1f(scaleLocation, 0.65f);
+    truckModel->draw();
+    std::memcpy(view, savedView, sizeof savedView);
 }
 
 // A wheel or a crate where the physics last put it: the view moved and turned into the
@@ -108,9 +120,13 @@ void GLWidget::drawAtPlace(ObjModel *model, const btTransform &place, float view
 // or the ticks fell around it.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
-                  checkpointPassed))
-        bestLapMs = bestLapAfter(bestLapMs, lapClock.restart(stepTime));
+    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
+                   checkpointPassed))
+        return;
+    const int lapMs = lapClock.restart(stepTime);
+    bestLapMs = bestLapAfter(bestLapMs, lapMs);
+    lapsCompleted += 1;
+    lapCompleted(lapMs, stepTime);
 }
 
 // Frames actually drawn, for the rate on screen.
@@ -124,11 +140,42 @@ void GLWidget::countFrame()
     frameCount += 1;
 }
 
+void GLWidget::drawMap(QPainter &painter)
+{
+    if (textsShown != RaceTexts::all || !mapShown || !raceMap)
+        return;
+    raceMap->draw(painter, size(), devicePixelRatioF(), shownPose.chassis, checkpointPassed);
+}
+
+// The three texts of the handset's race, and around them the speed, the laps driven and the
+// captions, each in a light rim. A baseline frame writes the three alone, plain.
 void GLWidget::drawTexts(QPainter &painter)
 {
     const qint64 now = tickClock();
     frameRateShown = frameRate(frameCount, fpsClock.elapsedMs(now), frameRateShown);
-    painter.drawText(frameRateTextPlace, frameRateText(frameRateShown));
-    painter.drawText(lapTextPlace(height()), lapTimeText(lapClock.elapsedMs(now)));
-    painter.drawText(bestLapTextPlace(height()), bestLapText(bestLapMs));
+    if (textsShown == RaceTexts::none)
+        return;
+    const bool all = textsShown == RaceTexts::all;
+    auto write = [&painter, all](const QPointF &place, const QString &text) {
+        if (all)
+            drawOutlinedText(painter, place, text);
+        else
+            painter.drawText(place, text);
+    };
+    const int h = height();
+    write(frameRateTextPlace, frameRateText(frameRateShown));
+    write(lapTextPlace(h), lapTimeText(lapClock.elapsedMs(now)));
+    write(bestLapTextPlace(h), bestLapText(bestLapMs));
+    if (!all)
+        return;
+    const QString speed = speedText(vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f);
+    write(speedTextPlace(width(), painter.fontMetrics().horizontalAdvance(speed)), speed);
+    write(lapCountTextPlace(h), QString::number(lapsCompleted));
+
+    painter.setFont(labelFont);
+    drawOutlinedText(painter, labelPlace(lapTextPlace(h)), tr("lap"), captionInk);
+    drawOutlinedText(painter, labelPlace(bestLapTextPlace(h)), tr("best"), captionInk);
+    drawOutlinedText(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), captionInk);
+    painter.setFont(font());
+    drawRecordText(painter);
 }

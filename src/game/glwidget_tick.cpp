@@ -3,12 +3,8 @@
 #include "game/glwidget.h"
 
 #include "app/carsettings.h"
-#include "device/accelerometer.h"
-#include "device/iioaccelerometer.h"
-#include "device/padmapping.h"
 #include "game/drivecontrols.h"
 #include "game/framepacer.h"
-#include "game/keyboardtilt.h"
 #include "game/righting.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -22,30 +18,10 @@
 // rest in about half a minute, and a standing one stays put on slopes of up to 1 in 20.
 static const float rollingResistance = 0.05f;
 
-void GLWidget::readAccelerometer()
-{
-    if (iioAccelerometer)
-        iioAccelerometer->read(accelX);
-    else
-        readAccelerometerFile(accelerometerFile, accelX);
-}
-
-void GLWidget::steerFromKeys(qint64 now)
-{
-    const float speed = vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f;
-    const float target = combinedTiltTarget(keyboardTiltTarget(tiltLeftHeld, tiltRightHeld, speed),
-                                            stickTiltTarget(padHeld.stickX, speed), speed);
-    accelX = approachTilt(accelX, target, double(now - lastTick) * 1e-9);
-}
-
 void GLWidget::paivita()
 {
     const qint64 now = tickClock();
-    readGamepads(now);
-    if (keyboardSteering)
-        steerFromKeys(now);
-    else
-        readAccelerometer();
+    readControls(now);
     lastTick = now;
 
     steering = float(-double(accelX) * 0.0005);
@@ -55,24 +31,18 @@ void GLWidget::paivita()
     if (framePacer.frameDue(now))
         update();
 
-    // One fixed step of 1/60 s, taken only when the wall clock is due for it.
-    if (dynamicsWorld && stepPacer.stepDue(now))
+    // Fixed steps of 1/60 s, as many as the wall clock is due for: after a stall the world
+    // catches up within this tick, and the frame above shows where it got to.
+    while (dynamicsWorld && stepPacer.stepDue(now))
         stepWorld();
     scheduleNextTick(now);
 }
 
-// The world's step, the camera's point, the controls for the next step and the wheels, and
-// the lap gates at the new place.
+// The controls held now, the world's step with them, the camera's point and the wheels, and
+// the lap gates at the new place. The controls go in before the step, so that a key acts on
+// the very next step rather than on the one after it.
 void GLWidget::stepWorld()
 {
-    dynamicsWorld->stepSimulation(0.025f, 1, 1.0f / 60.0f);
-
-    btTransform chassis;
-    carChassis->getMotionState()->getWorldTransform(chassis);
-    carX = chassis.getOrigin().x();
-    carY = chassis.getOrigin().y();
-    carZ = chassis.getOrigin().z();
-
     // The keys held at this step's speed. The rolling resistance is each wheel's share of it
     // as an impulse over one 1/60 s step, since the library takes a wheel's brake as the most
     // impulse it may spend in one step to stop the wheel rolling: a steady force that slows
@@ -82,7 +52,7 @@ void GLWidget::stepWorld()
     powers.brake = carSettings->brakePower;
     const float weight = carSettings->chassisMass * dynamicsWorld->getGravity().length();
     powers.rolling = rollingResistance * weight * (1.0f / 60.0f) / float(vehicle->getNumWheels());
-    const DriveKeys keys{forwardHeld, brakeHeld, backHeld};
+    const DriveKeys keys = controls.driveKeys();
     const DriveControls controls = driveControls(keys, float(vehicle->getCurrentSpeedKmHour()), powers);
     vehicle->setBrake(controls.rearBrake, 3);
     vehicle->setBrake(controls.rearBrake, 2);
@@ -95,11 +65,20 @@ void GLWidget::stepWorld()
     vehicle->setSteeringValue(steering, 0);
     vehicle->setSteeringValue(steering, 1);
 
+    dynamicsWorld->stepSimulation(0.025f, 1, 1.0f / 60.0f);
+
+    btTransform chassis;
+    carChassis->getMotionState()->getWorldTransform(chassis);
+    carX = chassis.getOrigin().x();
+    carY = chassis.getOrigin().y();
+    carZ = chassis.getOrigin().z();
+
     for (int i = 0; i < vehicle->getNumWheels(); ++i)
         vehicle->updateWheelTransform(i, true);
 
     previousPose = currentPose;
     capturePose(currentPose);
+    ghostStep();
     // The gates see every step's place, however many frames the display shows of it.
     timeLap(currentPose.chassis.getOrigin(), stepPacer.lastStepTime());
 }

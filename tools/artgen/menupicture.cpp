@@ -3,7 +3,7 @@
 #include "lettering.h"
 #include "noise.h"
 #include "softrender.h"
-#include "trackdesign.h"
+#include "game/trackdesign.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meshdata.h"
-#include "trackdesign.h"
+#include "game/trackdesign.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,6 +4,7 @@
 //
 //   tarvola_soak [--rounds N] [--order fixed|random] [--seed S] [--rss-every N] [--no-exit]
 #include "game/glwidget.h"
+#include "gameviewprobe.h"
 #include "resident.h"
 #include "soakplan.h"
 #include "ui/carsettingswidget.h"
@@ -21,12 +22,6 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
-
-struct GameViewProbe
-{
-    static bool running(const GLWidget *view) { return view->tickTimer->isActive(); }
-    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
-};
 
 namespace {
 
@@ -141,7 +136,7 @@ private:
         if (!screens.menu)
             return;
         const SoakScreen top = screens.top();
-        round.raceRunning = screens.view && GameViewProbe::running(screens.view);
+        round.raceRunning = screens.view && GameViewProbe::ticking(screens.view);
         round.closeShown = screens.view && GameViewProbe::closeButton(screens.view)->isVisible();
         if (top == SoakScreen::Settings && applied)
             round.raced = true;
@@ -327,10 +322,10 @@ private:
                 sizes += QByteArray::number(qlonglong(size)) + " KiB after round " + QByteArray::number(number) + ", ";
         std::printf("soak: %d rounds, %d ignored presses, rss %s%ld KiB at the end (%s)\n",
                     finished, ignored, sizes.constData(), residentKiB(), ending);
-        // Counted, not failed: under load a race's view can stand at a corner of its window
-        // for a moment, and the touches meanwhile land beside it.
+        // A press the game ignores is a fault: the walk goes on to show how it stood, and
+        // the run fails at its end.
         if (ignored)
-            std::printf("soak: the game ignored %d presses\n", ignored);
+            std::printf("soak: FAIL: the game ignored %d presses\n", ignored);
         std::fflush(stdout);
     }
 

@@ -1,4 +1,4 @@
-#include "device/padmapping.h"
+#include "game/padmapping.h"
 
 #include "game/keyboardtilt.h"
 
@@ -62,5 +62,13 @@ PadControls mergePadControls(const PadControls &a, const PadControls &b)
     merged.reset = a.reset || b.reset;
     merged.leave = a.leave || b.leave;
     merged.stickX = std::abs(b.stickX) > std::abs(a.stickX) ? b.stickX : a.stickX;
+    return merged;
+}
+
+PadControls mergedPadControls(const std::vector<PadInputs> &controllers)
+{
+    PadControls merged;
+    for (const PadInputs &inputs : controllers)
+        merged = mergePadControls(merged, padControls(inputs));
     return merged;
 }

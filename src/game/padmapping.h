@@ -1,8 +1,10 @@
 #pragma once
 
 // What a game controller's sticks, triggers and buttons mean in a race, with no library in
-// sight: the numbers are the controller library's (sticks -32768 to 32767, left and up
-// negative; triggers 0 released to 32767 fully pulled).
+// sight: the numbers are the controller library's (see PadInputs).
+#include "device/padinputs.h"
+
+#include <vector>
 
 // The share of a full lean the left stick's sideways axis asks for, from -1 (full left) to 1
 // (full right). A stick at rest rarely reads exactly 0, so the first eighth of its travel
@@ -20,18 +22,6 @@ float combinedTiltTarget(float keysTarget, float stickTarget, float speedKmh);
 // A trigger counts as held from a quarter of its travel, so a resting trigger's noise or a
 // finger laid on it does not drive.
 bool triggerHeld(int axis);
-
-// One controller's state as the library reads it.
-struct PadInputs
-{
-    int leftX = 0;
-    int leftTrigger = 0;
-    int rightTrigger = 0;
-    bool south = false;  // A on an Xbox layout, cross on a PlayStation one
-    bool west = false;
-    bool north = false;
-    bool start = false;
-};
 
 // What the controllers ask of the race: the keys they stand for, held or not, and the stick.
 struct PadControls
@@ -52,3 +42,6 @@ PadControls padControls(const PadInputs &inputs);
 // Two controllers at once: a key is held while either holds it, and the stick pushed further
 // from the centre steers.
 PadControls mergePadControls(const PadControls &a, const PadControls &b);
+
+// Every controller plugged in, read as one.
+PadControls mergedPadControls(const std::vector<PadInputs> &controllers);

@@ -1,0 +1,15 @@
+#pragma once
+
+// One game controller's state as the controller library reads it: sticks -32768 to 32767,
+// left and up negative; triggers 0 released to 32767 fully pulled. What they mean in a race
+// is the game's to say.
+struct PadInputs
+{
+    int leftX = 0;
+    int leftTrigger = 0;
+    int rightTrigger = 0;
+    bool south = false;  // A on an Xbox layout, cross on a PlayStation one
+    bool west = false;
+    bool north = false;
+    bool start = false;
+};
