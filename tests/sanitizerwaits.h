@@ -5,6 +5,8 @@
 // last that many times longer before it gives up. What the tests wait for stays the same.
 #pragma once
 
+// Programs here that are not tests (helpers a test starts) have no QtTest to wait with.
+#if __has_include(<QtTest>)
 #include <QtTest>
 
 namespace SanitizerWaits {
@@ -38,3 +40,4 @@ inline bool patientWaitForWindowActive(QWidget *w, int ms = 5000) { return qWait
 #define qWaitFor patientWaitFor
 #define qWaitForWindowExposed patientWaitForWindowExposed
 #define qWaitForWindowActive patientWaitForWindowActive
+#endif

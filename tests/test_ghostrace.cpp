@@ -337,7 +337,7 @@ void GhostRaceTest::noLapNoFile()
         race.run(3);
         race.view->repaint();
         QVERIFY(QTest::qWaitFor([&] { return GameViewProbe::recordsRead(race.view); }));
-        QCOMPARE(GameViewProbe::recordMs(race.view), std::optional<int>());
+        QVERIFY(!GameViewProbe::recordMs(race.view).has_value());
     }
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -357,7 +357,7 @@ void GhostRaceTest::damagedRecordGivesARaceWithoutOne()
         QVERIFY(race.start());
         QVERIFY(QTest::qWaitFor([&] { return GameViewProbe::recordsRead(race.view); }));
         race.run(1);
-        QCOMPARE(GameViewProbe::recordMs(race.view), std::optional<int>());
+        QVERIFY(!GameViewProbe::recordMs(race.view).has_value());
         race.wait(40);
         race.run(0.1);
         completeLap(race);
@@ -426,7 +426,7 @@ void GhostRaceTest::noRecordsReadsAndWritesNothing()
         race.run(0.5);
         race.view->repaint();
         QVERIFY(!GameViewProbe::recordsRead(race.view));
-        QCOMPARE(GameViewProbe::recordMs(race.view), std::optional<int>());
+        QVERIFY(!GameViewProbe::recordMs(race.view).has_value());
         QVERIFY(GameViewProbe::bestLapMs(race.view));
     }
     setRecordsKept(true);
