@@ -2,8 +2,11 @@
 // number of seconds on the real clock and timers, with the frames, world steps and CPU per
 // second it takes, against the floor measured in the same run (the CPU of one frame times
 // the frames the display shows, plus the CPU of one step times 60). Then the same race on a
-// pretend 144 Hz display, with the distinct chassis positions its frames drew per second,
-// and the menu with its music, which should cost next to nothing.
+// pretend 144 Hz display, with the distinct chassis positions its frames drew per second; a
+// race with the event loop stalled now and then, with the simulated time against the wall
+// clock's (run it under stress-ng for a loaded machine too); the time from "r", "u" and a
+// touch to the first frame after them; and the menu with its music, which should cost next
+// to nothing.
 //   bench_pacing [seconds] [plot.png]
 // The plot shows the intervals between the frames of the first race at 60 Hz and at 144 Hz.
 #include "../tests/gamewindow.h"
@@ -22,6 +25,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -90,15 +94,21 @@ struct RaceFigures
     std::vector<double> intervalsMs;
 };
 
-RaceFigures race(int track, double refreshRate, double seconds)
+// A race up and running on a display of this rate, its steps counted, driven with "w".
+void driveOff(GameWindow &window, double refreshRate)
 {
-    GameWindow window(false, track);
     if (refreshRate > 0)
         window.view->useRefreshRate(refreshRate);
     window.waitUntilRunning();
     GameViewProbe::world(window.view)->setInternalTickCallback(countStep);
     settle(500);
     window.key(QEvent::KeyPress, Qt::Key_W, "w", false);
+}
+
+RaceFigures race(int track, double refreshRate, double seconds)
+{
+    GameWindow window(false, track);
+    driveOff(window, refreshRate);
 
     FrameLog log(window.view);
     log.recording = true;
@@ -191,6 +201,123 @@ void plot(const QString &path, const std::vector<double> &at60, const std::vecto
     image.save(path);
 }
 
+// The event loop held up now and then, as by a slow frame or a busy machine: every 0.5 to
+// 1.5 s the GUI thread busy-waits for 50 to 238 ms. The world should keep to the wall
+// clock through it; frames never come more than one a refresh.
+struct StallFigures
+{
+    double seconds = 0;
+    double simulatedPerWall = 0;
+    double framesPerSecond = 0;
+    int stalls = 0;
+    double longestStallMs = 0;
+};
+
+StallFigures raceWithStalls(double seconds)
+{
+    GameWindow window(false, 1);
+    driveOff(window, 60);
+    FrameLog log(window.view);
+    log.recording = true;
+    StallFigures figures;
+    std::srand(23);
+    QTimer staller;
+    staller.setSingleShot(true);
+    QObject::connect(&staller, &QTimer::timeout, [&] {
+        const double ms = 50 + std::rand() % 189;
+        QElapsedTimer held;
+        held.start();
+        while (held.nsecsElapsed() < qint64(ms * 1e6)) {
+        }
+        ++figures.stalls;
+        figures.longestStallMs = std::max(figures.longestStallMs, ms);
+        staller.start(500 + std::rand() % 1000);
+    });
+    staller.start(500);
+    steps = 0;
+    QElapsedTimer wall;
+    wall.start();
+    settle(int(seconds * 1000));
+    staller.stop();
+    figures.seconds = wall.nsecsElapsed() / 1e9;
+    figures.simulatedPerWall = steps / 60.0 / figures.seconds;
+    figures.framesPerSecond = log.times.size() / figures.seconds;
+    log.recording = false;
+    window.key(QEvent::KeyRelease, Qt::Key_W, "w", false);
+    return figures;
+}
+
+// The time from an input that shows at once ("r", "u", a touch that shows or hides the
+// Close button) to the end of the first frame after it, swap included: the median of 20.
+struct FrameAfterInput : QObject
+{
+    explicit FrameAfterInput(GLWidget *view) : view(view) { view->installEventFilter(this); }
+    ~FrameAfterInput() override { view->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !armed)
+            return false;
+        // The frame itself, then the time it ended.
+        armed = false;
+        view->removeEventFilter(this);
+        QCoreApplication::sendEvent(view, event);
+        view->installEventFilter(this);
+        ended = clock.nsecsElapsed();
+        return true;
+    }
+    GLWidget *view;
+    QElapsedTimer clock;
+    bool armed = false;
+    qint64 ended = 0;
+};
+
+double medianMsToFrame(GameWindow &window, const std::function<void()> &input)
+{
+    FrameAfterInput frame(window.view);
+    std::vector<double> ms;
+    for (int i = 0; i < 20; ++i) {
+        // At a moment of its own against the display's beat.
+        settle(100 + std::rand() % 67);
+        frame.clock.start();
+        frame.armed = true;
+        input();
+        while (frame.armed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ms.push_back(frame.ended / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return (ms[9] + ms[10]) / 2;
+}
+
+void inputToPicture()
+{
+    GameWindow window(false, 1);
+    driveOff(window, 60);
+    settle(1000);
+    struct Input
+    {
+        const char *name;
+        std::function<void()> send;
+    };
+    const Input inputs[] = {
+        {"\"r\" (reset)", [&] { window.key(QEvent::KeyPress, Qt::Key_R, "r", false);
+                                window.key(QEvent::KeyRelease, Qt::Key_R, "r", false); }},
+        {"\"u\" (right the truck)", [&] { window.key(QEvent::KeyPress, Qt::Key_U, "u", false);
+                                         window.key(QEvent::KeyRelease, Qt::Key_U, "u", false); }},
+        {"a touch (Close shown/hidden)", [&] {
+             const QPoint at = window.inWindow(window.view, QPoint(400, 100));
+             QTest::mousePress(window.handle(), Qt::LeftButton, Qt::NoModifier, at);
+             QTest::mouseRelease(window.handle(), Qt::LeftButton, Qt::NoModifier, at);
+         }},
+    };
+    std::printf("input to the first frame after it, swap included (median of 20, 60 Hz):\n");
+    for (const Input &input : inputs) {
+        const double ms = medianMsToFrame(window, input.send);
+        std::printf("  %-30s %6.1f ms  %4.2f refreshes\n", input.name, ms, ms / (1000.0 / 60));
+    }
+    window.key(QEvent::KeyRelease, Qt::Key_W, "w", false);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -221,6 +348,12 @@ int main(int argc, char *argv[])
                 fast.positionsPerSecond);
     std::printf("(CPU in cores; the floor is one frame's CPU x the refresh rate + one step's CPU x 60;\n"
                 " places/s: distinct chassis positions the frames drew a second)\n");
+
+    const StallFigures stalled = raceWithStalls(seconds);
+    std::printf("Track 1 with %d stalls of the event loop up to %.0f ms: %.1f frames/s, simulated time / wall "
+                "time %.4f\n", stalled.stalls, stalled.longestStallMs, stalled.framesPerSecond,
+                stalled.simulatedPerWall);
+    inputToPicture();
 
     {
         // The repository's music, so the menu plays it on a machine where the game is not

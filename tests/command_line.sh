@@ -12,7 +12,7 @@ status=0
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$game" --help 2>&1) || status=$?
 echo "$help"
 [ "$status" -eq 0 ] || fail "--help ended with $status"
-for line in "Usage: " "--window" "-h, --help" "-v, --version" "F11"; do
+for line in "Usage: " "--window" "--no-records" "-h, --help" "-v, --version" "F11"; do
   echo "$help" | grep -q -- "$line" || fail "--help does not mention $line"
 done
 

@@ -2,6 +2,7 @@
 
 // The tests' one look inside a race: the game view's private state, read (and at times set)
 // as a test needs it.
+#include "app/recordkeeper.h"
 #include "game/glwidget.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -46,6 +47,11 @@ struct GameViewProbe
     {
         return {view->matrixLocation, view->projectionLocation, view->scaleLocation};
     }
+
+    // The track's record and its ghost.
+    static std::optional<int> recordMs(const GLWidget *view) { return view->recordMs; }
+    static bool recordsRead(const GLWidget *view) { return view->recordKeeper && view->recordKeeper->loadFinished(); }
+    static bool racesAGhost(const GLWidget *view) { return view->ghost.hasLap(); }
 
     // The race itself.
     static void tick(GLWidget *view) { view->paivita(); }

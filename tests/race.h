@@ -59,17 +59,18 @@ struct Race : GameWindow
         const long count = std::lround(seconds * ticksPerSecond);
         for (long i = 0; i < count; ++i) {
             clockSeconds += 1.0 / ticksPerSecond;
-            now = std::llround(clockSeconds * 1e9);
+            now = clockNow();
             GameViewProbe::tick(view);
         }
     }
 
     // The race's clock runs on without a tick, as while the event loop is held up: the lap
-    // and frame-rate clocks see the time pass; the world takes at most one step for it later.
+    // and frame-rate clocks see the time pass; the next tick steps the world through up to a
+    // quarter of a second of it.
     void wait(double seconds)
     {
         clockSeconds += seconds;
-        now = std::llround(clockSeconds * 1e9);
+        now = clockNow();
     }
 
     void press(int key, const QString &text) { GameWindow::key(QEvent::KeyPress, key, text, false); }
@@ -83,6 +84,10 @@ struct Race : GameWindow
         return transform;
     }
     btVector3 position() const { return place(chassis()).getOrigin(); }
+
+    // Rounded up, as the game's timer wakes: a tick meant for a step's time never comes a
+    // fraction of a nanosecond before it and finds the step not yet due.
+    qint64 clockNow() const { return qint64(std::ceil(clockSeconds * 1e9)); }
 
     double clockSeconds = 0;
     qint64 now = 0;

@@ -194,6 +194,7 @@ void ControlsTest::keysStandForControls_data()
     QTest::newRow("u") << int(Qt::Key_U) << "u" << std::optional(Control::Upright);
     QTest::newRow("Escape") << int(Qt::Key_Escape) << "\x1b" << std::optional(Control::Leave);
     QTest::newRow("m") << int(Qt::Key_M) << "m" << std::optional(Control::Map);
+    QTest::newRow("g") << int(Qt::Key_G) << "g" << std::optional(Control::Ghost);
     QTest::newRow("x") << int(Qt::Key_X) << "x" << none;
     QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << none;
 }

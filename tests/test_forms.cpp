@@ -587,7 +587,7 @@ void FormsTest::helpDocumentStyle()
 
     // The seventeen paragraphs of the help, the lines about the computer's keys and the map, the one
     // about game controllers and the one about which tilt sensor steers.
-    QCOMPARE(doc->blockCount(), 27);
+    QCOMPARE(doc->blockCount(), 28);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QByteArray where = QByteArray::number(block.blockNumber() + 1);
         const QTextBlockFormat format = block.blockFormat();
@@ -641,6 +641,7 @@ void FormsTest::helpParagraphs_data()
         {"Down, s - brake; held at a stop, drive backwards", "Down, s"},
         {"u - put an overturned truck back on its wheels", "u"},
         {"m - hide or show the map of the track", "m"},
+        {"g - show or hide the ghost of the track's record lap", "g"},
         {"Escape - close the race, leave the settings or this help", "Escape"},
         {"Return, Enter - press the focused button", "Return, Enter"},
         {"F11 - full screen or a window", "F11"},

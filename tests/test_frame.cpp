@@ -143,6 +143,9 @@ void FrameTest::textsAreWrittenOverThePicture()
     Race race(1);
     QVERIFY(race.start());
     race.run(3);
+    // The bodies held where they stand, so the two frames draw them at one place whatever
+    // share of the last step each frame falls at.
+    GameViewProbe::holdPose(race.view);
     const QImage before = frameOf(race);
     GameViewProbe::setBestLapMs(race.view, 65432);
     race.wait(1.1);

@@ -4,6 +4,7 @@
 // physics holds the body and projected with the game's own chase camera and projection; a
 // crate drawn at the origin, or a front wheel drawn unturned, lands somewhere else.
 #include "race.h"
+#include "modelprojection.h"
 
 #include "game/chasecamera.h"
 #include "game/projection.h"
@@ -21,25 +22,6 @@
 #include <memory>
 
 namespace {
-
-QMatrix4x4 fromGL(const float m[16])
-{
-    QMatrix4x4 matrix;
-    std::memcpy(matrix.data(), m, 16 * sizeof(float));
-    return matrix;
-}
-
-// The triangles of one of the game's models, as its OBJ text gives them.
-std::vector<btVector3> modelTriangles(const QString &objPath)
-{
-    ObjCorners corners;
-    std::unique_ptr<btTriangleMesh> mesh(loadObjMesh(objPath, corners));
-    std::vector<btVector3> points;
-    for (int k = 0; k < corners.cornerCount(); ++k)
-        points.emplace_back(corners.positions[size_t(3 * k)], corners.positions[size_t(3 * k + 1)],
-                            corners.positions[size_t(3 * k + 2)]);
-    return points;
-}
 
 // The camera of the frame the race draws next: projection times chase-camera view, as the
 // vertex shader combines them, built with the game's own functions from the state the frame

@@ -51,6 +51,8 @@ private slots:
     void timersWaitUntilTheTimeHasCome_data();
     void timersWaitUntilTheTimeHasCome();
     void stepsSayWhenTheNextIsDue();
+    void lateTicksCatchUpAQuarterSecondAtMost_data();
+    void lateTicksCatchUpAQuarterSecondAtMost();
     void blendsRunFromOneStepToTheNext_data();
     void blendsRunFromOneStepToTheNext();
 
@@ -139,6 +141,48 @@ void PacingTest::stepsSayWhenTheNextIsDue()
     QCOMPARE(pacer.sinceLastStep(60 * ms), 1.0);
 }
 
+// A tick that comes late takes every step that fell due since the last one, each standing for
+// the time it fell due; what a stall holds beyond a quarter of a second, after the step the
+// tick was due for anyway, is dropped.
+void PacingTest::lateTicksCatchUpAQuarterSecondAtMost_data()
+{
+    QTest::addColumn<double>("lateMs");  // the tick's time, from the start
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<double>("nextDueMs");
+    QTest::addColumn<double>("droppedMs");
+    QTest::newRow("not yet due") << 16.0 << 0 << 16.6667 << 0.0;
+    QTest::newRow("on time") << 16.6667 << 1 << 33.3333 << 0.0;
+    QTest::newRow("a frame late") << 34.0 << 2 << 50.0 << 0.0;
+    QTest::newRow("100 ms") << 100.0 << 6 << 116.6667 << 0.0;
+    QTest::newRow("238 ms") << 238.0 << 14 << 250.0 << 0.0;
+    QTest::newRow("a quarter of a second") << 250.0 << 15 << 266.6667 << 0.0;
+    QTest::newRow("a quarter of a second after the step due") << 266.6667 << 16 << 283.3333 << 0.0;
+    QTest::newRow("400 ms: 133 ms dropped") << 400.0 << 16 << 416.6667 << 133.3333;
+    QTest::newRow("an hour: all but 267 ms dropped") << 3600000.0 << 16 << 3600016.6667 << 3599733.3333;
+}
+
+void PacingTest::lateTicksCatchUpAQuarterSecondAtMost()
+{
+    QFETCH(double, lateMs);
+    QFETCH(int, steps);
+    QFETCH(double, nextDueMs);
+    QFETCH(double, droppedMs);
+    StepPacer pacer;
+    pacer.start(0);
+    const qint64 now = std::llround(lateMs * ms);
+    std::vector<qint64> stepTimes;
+    while (pacer.stepDue(now) && stepTimes.size() < 100)
+        stepTimes.push_back(pacer.lastStepTime());
+    QCOMPARE(int(stepTimes.size()), steps);
+    QVERIFY2(std::fabs(pacer.nextDue() / double(ms) - nextDueMs) < 1e-3, qPrintable(QString::number(pacer.nextDue())));
+    QVERIFY(std::fabs(pacer.droppedNanoseconds() / double(ms) - droppedMs) < 1e-3);
+    // Each step stands for its own sixtieth, the last for the tick's time less what is left.
+    for (size_t i = 0; i + 1 < stepTimes.size(); ++i)
+        QVERIFY(std::llabs(stepTimes[i + 1] - stepTimes[i] - 16666667) <= 1);
+    if (!stepTimes.empty())
+        QVERIFY(stepTimes.back() <= now && now - stepTimes.back() < 16666667);
+}
+
 void PacingTest::blendsRunFromOneStepToTheNext_data()
 {
     QTest::addColumn<double>("fraction");
@@ -184,6 +228,14 @@ void PacingTest::blendsRunFromOneStepToTheNext()
     }
     if (fraction >= 1.0)
         QVERIFY(out.chassis.getOrigin() == to.chassis.getOrigin() && out.chassis.getBasis() == to.chassis.getBasis());
+    // A crate or a chassis that stood still between the steps is drawn at its own transform at
+    // every fraction.
+    const btTransform resting(btQuaternion(btVector3(0.3f, 1, 0.2f).normalized(), btRadians(37)), btVector3(4, 1, -2));
+    from.crates[0] = to.crates[0] = resting;
+    from.orientation = to.orientation = resting.getRotation();
+    blendPoses(from, to, btScalar(fraction), out);
+    QVERIFY(out.crates[0].getOrigin() == resting.getOrigin() && out.crates[0].getBasis() == resting.getBasis());
+    QVERIFY(out.orientation == resting.getRotation());
 }
 
 // A race driven with "w" on a pretend 144 Hz display, ticked 144 times a second: each frame

@@ -100,6 +100,7 @@ private slots:
     void tiltAndArrowKeysSteer_data() { addTracks(); }
     void tiltAndArrowKeysSteer();
     void brakesHoldWhileTheKeyIsDown();
+    void driveKeyActsOnTheNextStep();
     void resetPutsEveryBodyBackAtRest();
     void standingTruckAnswersTheKeysAfterEveryReset_data() { addTracks(); }
     void standingTruckAnswersTheKeysAfterEveryReset();
@@ -364,6 +365,29 @@ void RaceTest::brakesHoldWhileTheKeyIsDown()
     QCOMPARE(vehicle->getWheelInfo(1).m_brake, 0.0f);
 }
 
+// "w" pressed between two steps drives the truck in the very next one: after one step the
+// standing truck moves forward, where the same race without the key stays still.
+void RaceTest::driveKeyActsOnTheNextStep()
+{
+    float speeds[2];
+    for (bool pressed : {false, true}) {
+        Race race(1);
+        QVERIFY(race.start());
+        race.run(2.0);
+        if (pressed)
+            race.press(Qt::Key_W, "w");
+        static int steps;
+        steps = 0;
+        GameViewProbe::world(race.view)->setInternalTickCallback([](btDynamicsWorld *, btScalar) { ++steps; });
+        while (steps == 0)
+            race.run(1.0 / 60);
+        QCOMPARE(steps, 1);
+        // The chassis's own velocity: the vehicle's speed figure is taken at the start of a step.
+        speeds[pressed] = race.chassis()->getLinearVelocity().dot(GameViewProbe::vehicle(race.view)->getForwardVector());
+    }
+    QVERIFY2(speeds[1] - speeds[0] > 0.02f, qPrintable(QString("%1 m/s against %2").arg(speeds[1]).arg(speeds[0])));
+}
+
 void RaceTest::resetPutsEveryBodyBackAtRest()
 {
     Race race(1);
@@ -523,19 +547,28 @@ void RaceTest::crateTowerStands()
     }
 }
 
+// Ten seconds of ticks at a steady rate, each second after a stall of the event loop:
+// the world keeps to the clock through stalls of up to a quarter of a second, and loses only
+// what a longer one holds beyond it.
 void RaceTest::simulationKeepsToTheClock_data()
 {
     QTest::addColumn<int>("ticksPerSecond");
+    QTest::addColumn<double>("stallSeconds");
     QTest::addColumn<double>("simulatedSeconds");
-    QTest::newRow("60 ticks a second") << 60 << 10.0;
-    QTest::newRow("144 ticks a second") << 144 << 10.0;
-    QTest::newRow("1000 ticks a second") << 1000 << 10.0;
-    QTest::newRow("30 ticks a second, half speed") << 30 << 5.0;
+    QTest::newRow("60 ticks a second") << 60 << 0.0 << 10.0;
+    QTest::newRow("144 ticks a second") << 144 << 0.0 << 10.0;
+    QTest::newRow("1000 ticks a second") << 1000 << 0.0 << 10.0;
+    QTest::newRow("30 ticks a second: two steps each") << 30 << 0.0 << 10.0;
+    QTest::newRow("a 100 ms stall every second") << 60 << 0.1 << 11.0;
+    QTest::newRow("a 238 ms stall every second") << 60 << 0.238 << 12.38;
+    // The tick after each stall makes up a quarter of a second of it: 10 × 1.25.
+    QTest::newRow("a 1 s stall every second") << 60 << 1.0 << 12.5;
 }
 
 void RaceTest::simulationKeepsToTheClock()
 {
     QFETCH(int, ticksPerSecond);
+    QFETCH(double, stallSeconds);
     QFETCH(double, simulatedSeconds);
     Race race(2);
     QVERIFY(race.start());
@@ -543,9 +576,12 @@ void RaceTest::simulationKeepsToTheClock()
     static int steps;
     steps = 0;
     GameViewProbe::world(race.view)->setInternalTickCallback([](btDynamicsWorld *, btScalar) { ++steps; });
-    race.run(10.0, ticksPerSecond);
+    for (int second = 0; second < 10; ++second) {
+        race.wait(stallSeconds);
+        race.run(1.0, ticksPerSecond);
+    }
     const double simulated = steps / 60.0;
-    QVERIFY2(std::fabs(simulated - simulatedSeconds) <= 0.02 * simulatedSeconds,
+    QVERIFY2(std::fabs(simulated - simulatedSeconds) <= 0.01 * simulatedSeconds,
              qPrintable(QString("%1 s simulated").arg(simulated)));
 }
 

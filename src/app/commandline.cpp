@@ -23,6 +23,10 @@ std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options
                                     QStringLiteral("Start in a resizable 800 x 480 window instead of full "
                                                    "screen (F11 switches between the two)."));
     parser.addOption(window);
+    const QCommandLineOption noRecords(QStringLiteral("no-records"),
+                                       QStringLiteral("Neither read nor write the tracks' lap records and "
+                                                      "their ghosts (kept in ~/.local/share/tarvola)."));
+    parser.addOption(noRecords);
     // Qt's own options (-platform xcb, -display :1 and the like) are the toolkit's to read;
     // the parser only lets them by.
     for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
@@ -45,6 +49,7 @@ std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options
     const bool helpAsked = parsed && (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")));
     if (parsed && !helpAsked && !parser.isSet(version)) {
         options.window = parser.isSet(window);
+        options.records = !parser.isSet(noRecords);
         return std::nullopt;
     }
     // The parser's help text names the program from the application object; one without a

@@ -7,6 +7,7 @@
 struct StartOptions
 {
     bool window = false;  // --window: a resizable window instead of the full screen
+    bool records = true;  // --no-records: no lap record or ghost read or written
 };
 
 // Reads the game's options before anything connects to the display. --help and --version

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/fullscreenkey.h"
 #include "app/glpaintengine.h"
+#include "app/recordstore.h"
 #include "app/screenscale.h"
 #include "app/stackedwindow.h"
 #include "app/xscreensize.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     if (!options.window)
         scaleToScreen(argc, argv, screenQuery);
     setStackedWindowsWindowed(options.window);
+    setRecordsKept(options.records);
     QApplication application(argc, argv);
     screenQuery.close();
     // What the taskbar, the window switcher and the window titles call the game; the

@@ -7,7 +7,7 @@ TrackInfo::TrackInfo(const QString &objPath, const QString &pngPath, const btVec
 {
 }
 
-TrackInfo *createTrackInfo(int number)
+static TrackInfo *trackInfoFor(int number)
 {
     switch (number) {
     case 1:
@@ -22,4 +22,12 @@ TrackInfo *createTrackInfo(int number)
     default:
         return nullptr;
     }
+}
+
+TrackInfo *createTrackInfo(int number)
+{
+    TrackInfo *track = trackInfoFor(number);
+    if (track)
+        track->number = number;
+    return track;
 }

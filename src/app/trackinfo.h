@@ -16,6 +16,7 @@ struct TrackInfo
     float startHeading;       // the start rotation about +y is startHeading * 180 / pi radians
     btVector3 checkpoint;
     float gateRadius;         // radius of both gates
+    int number = 0;           // the menu's "Track <number>", which names its records
 };
 
 // The track behind the menu's button "Track <number>" (1, 2 or 3), or null for any other number.

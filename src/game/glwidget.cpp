@@ -1,5 +1,6 @@
 #include "game/glwidget.h"
 
+#include "app/recordkeeper.h"
 #include "device/accelerometer.h"
 #include "game/gameclock.h"
 #include "game/projection.h"
@@ -103,6 +104,7 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     useTickClock(monotonicNanoseconds);
     useShaderTexts(vertexShaderText, fragmentShaderText);
     useGamepads(true);
+    startRecords();
 
     if (audio) {
         buildEngineSound(sound);
@@ -236,6 +238,8 @@ void GLWidget::initializeGL()
         return;
     capturePose(currentPose);
     previousPose = currentPose;
+    // The first lap starts here, with the lap clock.
+    ghost.startLap(ghostSampleNow());
 
     // The race's clock starts now: the first step is due 1/60 s after the world exists,
     // and the first frame at once.

@@ -5,6 +5,7 @@
 #include "device/gsttypes.h"
 #include "game/framepacer.h"
 #include "game/gameclock.h"
+#include "game/ghostcar.h"
 #include "game/racecontrols.h"
 #include "game/racepose.h"
 #include "game/steppacer.h"
@@ -20,6 +21,7 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+class RecordKeeper;
 class btAxisSweep3;
 class btCollisionShape;
 class btCollisionDispatcher;
@@ -115,6 +117,13 @@ private:
     void scheduleNextTick(qint64 now);
     void drawTexts(QPainter &painter);
     void drawMap(QPainter &painter);
+    // The track's record and its ghost (glwidget_records.cpp).
+    void startRecords();
+    GhostSample ghostSampleNow() const;
+    void ghostStep();
+    void lapCompleted(int lapMs, qint64 stepTime);
+    void drawGhost(float view[16]);
+    void drawRecordText(QPainter &painter);
     void buildEngineSound(const EngineSoundParts &sound);
     void releaseEngineSound();
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
@@ -210,6 +219,13 @@ private:
     QByteArray vertexShaderSource;
     QByteArray fragmentShaderSource;
     bool startFailed = false;
+
+    // The track's record, read and kept off the GUI thread (none with --no-records), the
+    // record's time as this race knows it, and the ghost truck driving its lap.
+    std::unique_ptr<RecordKeeper> recordKeeper;
+    std::optional<int> recordMs;
+    qint64 newRecordUntil = 0;  // the race's clock until which a new record is announced
+    GhostCar ghost;
 };
 
 // The most recently built game view, null once it is gone; the engine sound's bus watch

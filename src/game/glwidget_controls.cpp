@@ -45,6 +45,7 @@ void GLWidget::act(Control control)
     case Control::Upright: rightTruck(); break;
     case Control::Leave: hideGame(); break;
     case Control::Map: mapShown = !mapShown; break;
+    case Control::Ghost: ghost.toggleShown(); break;
     default: break;
     }
 }
@@ -70,7 +71,7 @@ void GLWidget::readControls(qint64 now)
 }
 
 // The handset's keys ("w", "p", "r") and the desktop's (Up drives as "w", Down or "s" brakes
-// and then reverses, "u" rights the truck, "m" hides or shows the map, Escape closes the race
+// and then reverses, "u" rights the truck, "m" hides or shows the map, "g" the ghost, Escape closes the race
 // as Close does, and Left, Right, "a" and "d" steer where no sensor does). Auto-repeat
 // changes nothing.
 void GLWidget::keyPressEvent(QKeyEvent *event)

@@ -73,6 +73,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 
     for (int i = 0; i < shown.crateCount; ++i)
         drawAtPlace(crateModel, shown.crates[i], view);
+    drawGhost(view);
 
     countFrame();
     gl->glDisable(GL_DEPTH_TEST);
@@ -111,11 +112,13 @@ void GLWidget::drawAtPlace(ObjModel *model, const btTransform &place, float view
 // or the ticks fell around it.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
-                  checkpointPassed)) {
-        bestLapMs = bestLapAfter(bestLapMs, lapClock.restart(stepTime));
-        lapsCompleted += 1;
-    }
+    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
+                   checkpointPassed))
+        return;
+    const int lapMs = lapClock.restart(stepTime);
+    bestLapMs = bestLapAfter(bestLapMs, lapMs);
+    lapsCompleted += 1;
+    lapCompleted(lapMs, stepTime);
 }
 
 // Frames actually drawn, for the rate on screen.
@@ -164,4 +167,5 @@ void GLWidget::drawTexts(QPainter &painter)
     captionGlyphs->draw(painter, labelPlace(lapTextPlace(h)), tr("lap"), ratio);
     captionGlyphs->draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
     captionGlyphs->draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
+    drawRecordText(painter);
 }

@@ -31,24 +31,18 @@ void GLWidget::paivita()
     if (framePacer.frameDue(now))
         update();
 
-    // One fixed step of 1/60 s, taken only when the wall clock is due for it.
-    if (dynamicsWorld && stepPacer.stepDue(now))
+    // Fixed steps of 1/60 s, as many as the wall clock is due for: after a stall the world
+    // catches up within this tick, and the frame above shows where it got to.
+    while (dynamicsWorld && stepPacer.stepDue(now))
         stepWorld();
     scheduleNextTick(now);
 }
 
-// The world's step, the camera's point, the controls for the next step and the wheels, and
-// the lap gates at the new place.
+// The controls held now, the world's step with them, the camera's point and the wheels, and
+// the lap gates at the new place. The controls go in before the step, so that a key acts on
+// the very next step rather than on the one after it.
 void GLWidget::stepWorld()
 {
-    dynamicsWorld->stepSimulation(0.025f, 1, 1.0f / 60.0f);
-
-    btTransform chassis;
-    carChassis->getMotionState()->getWorldTransform(chassis);
-    carX = chassis.getOrigin().x();
-    carY = chassis.getOrigin().y();
-    carZ = chassis.getOrigin().z();
-
     // The keys held at this step's speed. The rolling resistance is each wheel's share of it
     // as an impulse over one 1/60 s step, since the library takes a wheel's brake as the most
     // impulse it may spend in one step to stop the wheel rolling: a steady force that slows
@@ -71,11 +65,20 @@ void GLWidget::stepWorld()
     vehicle->setSteeringValue(steering, 0);
     vehicle->setSteeringValue(steering, 1);
 
+    dynamicsWorld->stepSimulation(0.025f, 1, 1.0f / 60.0f);
+
+    btTransform chassis;
+    carChassis->getMotionState()->getWorldTransform(chassis);
+    carX = chassis.getOrigin().x();
+    carY = chassis.getOrigin().y();
+    carZ = chassis.getOrigin().z();
+
     for (int i = 0; i < vehicle->getNumWheels(); ++i)
         vehicle->updateWheelTransform(i, true);
 
     previousPose = currentPose;
     capturePose(currentPose);
+    ghostStep();
     // The gates see every step's place, however many frames the display shows of it.
     timeLap(currentPose.chassis.getOrigin(), stepPacer.lastStepTime());
 }

@@ -35,6 +35,8 @@ std::optional<Control> keyControl(int key, const QString &text)
         return Control::Leave;
     if (text == QLatin1String("m"))
         return Control::Map;
+    if (text == QLatin1String("g"))
+        return Control::Ghost;
     return std::nullopt;
 }
 

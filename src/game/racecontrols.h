@@ -26,7 +26,7 @@ enum class ControlSource { Keyboard, Pad, Touch };
 constexpr int controlSourceCount = 3;
 
 // What a source can hold. The first five are held for as long as the player holds them;
-// the last four act once, when they are pressed.
+// the last five act once, when they are pressed.
 enum class Control {
     Forward,     // "w" or Up
     Brake,       // "p"
@@ -37,8 +37,9 @@ enum class Control {
     Upright,     // "u": the truck back on its wheels
     Leave,       // Escape: the race ends, as its Close button ends it
     Map,         // "m": the track's map hidden or shown
+    Ghost,       // "g": the record lap's ghost hidden or shown
 };
-constexpr int controlCount = 9;
+constexpr int controlCount = 10;
 
 using ControlSet = std::bitset<controlCount>;
 

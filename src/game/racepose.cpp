@@ -9,17 +9,19 @@ btQuaternion blendRotation(const btQuaternion &from, const btQuaternion &to, btS
     const btQuaternion target = from.dot(to) < 0 ? -to : to;
     if (fraction <= 0)
         return from;
-    if (fraction >= 1)
+    if (fraction >= 1 || from == to)
         return target;
     return from.slerp(target, fraction).normalized();
 }
 
 btTransform blendTransform(const btTransform &from, const btTransform &to, btScalar fraction)
 {
-    // At either end the step's own transform, bit for bit, not one rebuilt from a quaternion.
+    // At either end, and for a body that did not move between the steps, the step's own
+    // transform, bit for bit, not one rebuilt from a quaternion: a body at rest stands still
+    // in every frame, to the last bit of its matrix.
     if (fraction <= 0)
         return from;
-    if (fraction >= 1)
+    if (fraction >= 1 || (from.getOrigin() == to.getOrigin() && from.getBasis() == to.getBasis()))
         return to;
     btTransform out;
     out.setOrigin(from.getOrigin().lerp(to.getOrigin(), fraction));

@@ -2,24 +2,28 @@
 
 namespace {
 const qint64 oneStep = 1000000000; // 1/60 s in sixtieths of a nanosecond, so no rounding
+// A stall of the limit, after the sixtieth the tick would have come in anyway.
+const qint64 mostOwed = StepPacer::catchUpLimit * 60 + oneStep;
 }
 
 void StepPacer::start(qint64 nowNanoseconds)
 {
     last = nowNanoseconds;
     owed = 0;
+    dropped = 0;
 }
 
 bool StepPacer::stepDue(qint64 nowNanoseconds)
 {
     owed += (nowNanoseconds - last) * 60;
     last = nowNanoseconds;
+    if (owed > mostOwed) {
+        dropped += owed - mostOwed;
+        owed = mostOwed;
+    }
     if (owed < oneStep)
         return false;
     owed -= oneStep;
-    // More than one step behind: the rest is dropped rather than owed for ever.
-    if (owed > oneStep)
-        owed = oneStep;
     return true;
 }
 

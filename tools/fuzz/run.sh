@@ -1,15 +1,32 @@
 #!/bin/sh
-# Builds the OBJ loader's fuzz target with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs it for a bounded time, default 600 s.
-#   tools/fuzz/run.sh [seconds]
+# Builds a fuzz target with clang (libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs it for a bounded time, default 600 s: the OBJ loader, or the ghost file's reader.
+#   tools/fuzz/run.sh [seconds] [objloader|ghostlap]
 # The build, the grown corpus and any crash files go to $FUZZ_BUILD_DIR (default build-fuzz at
-# the top of the tree); tools/fuzz/corpus holds only the seeds and is not written to.
+# the top of the tree, build-fuzz/ghostlap for the ghosts); tools/fuzz/corpus and
+# tools/fuzz/ghost_corpus hold only the seeds and are not written to.
 set -eu
 
 seconds=${1:-600}
+target=${2:-objloader}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+flags="-std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
+       -fno-sanitize-recover=undefined -Wall -Wextra -Werror"
+
+if [ "$target" = ghostlap ]; then
+    build=$build/ghostlap
+    mkdir -p "$build/corpus" "$build/crashes"
+    # shellcheck disable=SC2086
+    clang++ $flags -I"$root/src" $(pkg-config --cflags Qt5Core bullet) \
+        "$here/fuzz_ghostlap.cpp" "$root/src/game/ghostlap.cpp" \
+        $(pkg-config --libs Qt5Core bullet) -o "$build/fuzz_ghostlap"
+    "$build/fuzz_ghostlap" "$build/corpus" "$here/ghost_corpus" -max_len=65536 -max_total_time="$seconds" \
+        -artifact_prefix="$build/crashes/" -print_final_stats=1
+    echo "corpus: $(ls "$build/corpus" | wc -l) inputs in $build/corpus"
+    exit 0
+fi
 mkdir -p "$build/corpus" "$build/crashes"
 
 # Qt 5 is built with reduced relocations, so code linked against it must be position independent.
