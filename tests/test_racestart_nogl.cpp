@@ -1,5 +1,6 @@
-// A race on a display that offers no OpenGL (run with QT_XCB_GL_INTEGRATION=none): the menus
-// work, and Apply brings the settings screen back with the reason instead of a race.
+// A race on a display that offers no OpenGL (run with QT_XCB_GL_INTEGRATION=none), or only
+// OpenGL 1.1 (MESA_GL_VERSION_OVERRIDE=1.1): the menus work, and Apply brings the settings
+// screen back with the reason instead of a race.
 #include "racestart.h"
 
 #include <QOpenGLContext>
@@ -13,10 +14,16 @@ private slots:
     void applyKeepsThePlayerOnTheSettingsScreen();
 };
 
-// Without this the test below would show nothing.
+// Without this the test below would show nothing. Run with MESA_GL_VERSION_OVERRIDE=1.1 the
+// display offers a context, but one older than OpenGL 2.0, which has no shaders.
 void RaceWithoutGLTest::displayOffersNoOpenGL()
 {
     QOpenGLContext context;
+    if (qEnvironmentVariableIsSet("MESA_GL_VERSION_OVERRIDE")) {
+        QVERIFY(context.create());
+        QCOMPARE(context.format().version(), qMakePair(1, 1));
+        return;
+    }
     QVERIFY(!context.create());
 }
 

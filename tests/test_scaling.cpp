@@ -8,6 +8,7 @@
 #include "app/screenscale.h"
 #include "app/xscreensize.h"
 #include "app/stackedwindow.h"
+#include "app/windowplace.h"
 #include "gamewindow.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
@@ -23,6 +24,8 @@
 #include <QScreen>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QMargins)
+
 namespace {
 
 // The size of an X window as the server has it, in the display's pixels.
@@ -36,6 +39,30 @@ QSize serverSize(const QStringList &window)
     const QRegularExpressionMatch width = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
     const QRegularExpressionMatch height = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(info);
     return QSize(width.captured(1).toInt(), height.captured(1).toInt());
+}
+
+// A window's frame on the X server, in the display's pixels: the window's own place and size
+// with the window manager's frame extents around it; null before the manager has framed it.
+QRect serverFrame(QWidget *screen)
+{
+    const QString id = QString::number(screen->winId());
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!xwininfo.waitForFinished(10000) || !xprop.waitForFinished(10000))
+        return QRect();
+    const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto number = [&info](const char *name) {
+        return QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)")).match(info).captured(1).toInt();
+    };
+    const QRegularExpressionMatch extents = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+                                                .match(QString::fromLocal8Bit(xprop.readAllStandardOutput()));
+    if (!extents.hasMatch())
+        return QRect();
+    const QRect inside(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    return inside.marginsAdded(QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(),
+                                        extents.captured(2).toInt(), extents.captured(4).toInt()));
 }
 
 QSize screenSize()
@@ -137,6 +164,9 @@ private slots:
     void slidersGiveWayOnlyToANarrowerScreen_data();
     void slidersGiveWayOnlyToANarrowerScreen();
     void everyScreenCoversTheScreenAndTheLapTextsTheBottom();
+    void designWindowLiesWithinTheFreeArea_data();
+    void designWindowLiesWithinTheFreeArea();
+    void f11GivesAWindowWhollyOnTheScreen();
 };
 
 void ScalingTest::designScaleFitsTheHandsetToTheScreen_data()
@@ -250,6 +280,74 @@ void ScalingTest::everyScreenCoversTheScreenAndTheLapTextsTheBottom()
     QVERIFY2(digits >= 0.025, "the lap texts' digits are smaller than 2.5 % of the screen's height");
     QVERIFY2(texts.right() < screen.width() / 2, "the lap texts are not at the left");
 
+    delete menu.data();
+}
+
+void ScalingTest::designWindowLiesWithinTheFreeArea_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("inside");
+    QTest::newRow("no window manager: the design") << QRect(0, 0, 800, 480) << QMargins() << QRect(0, 0, 800, 480);
+    QTest::newRow("handset's size with a title bar: smaller, under the top edge")
+        << QRect(0, 0, 800, 480) << QMargins(1, 20, 1, 1) << QRect(17, 20, 765, 459);
+    QTest::newRow("1080p scaled to 864 x 486: as high as the screen holds")
+        << QRect(0, 0, 864, 486) << QMargins(1, 14, 1, 1) << QRect(39, 14, 785, 471);
+    QTest::newRow("large, unscaled, a taskbar at the top: the design in the middle")
+        << QRect(0, 40, 1920, 1040) << QMargins(4, 26, 4, 4) << QRect(560, 331, 800, 480);
+    QTest::newRow("smaller than the handset") << QRect(0, 0, 640, 360) << QMargins(1, 20, 1, 1) << QRect(37, 20, 565, 339);
+    QTest::newRow("a second screen to the right") << QRect(1920, 0, 864, 486) << QMargins(1, 14, 1, 1)
+                                                  << QRect(1959, 14, 785, 471);
+}
+
+void ScalingTest::designWindowLiesWithinTheFreeArea()
+{
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, inside);
+    const QRect place = designWindowPlace(available, frame);
+    QCOMPARE(place, inside);
+    QVERIFY(available.contains(place.marginsAdded(frame)));
+    QVERIFY(qAbs(place.width() * 3 - place.height() * 5) <= 5);
+}
+
+// F11 from the scaled full screen, as the game's key does it: the menu becomes a window whose
+// frame lies wholly on the screen, at the design's scaled size or as large as the screen
+// holds in its shape; F11 again and it covers the screen.
+void ScalingTest::f11GivesAWindowWhollyOnTheScreen()
+{
+    const QRect screen(QPoint(0, 0), screenSize());
+    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qgetenv("QT_SCALE_FACTOR").toDouble() : 1.0;
+    QPointer<mainWidget> menu = new mainWidget(nullptr);
+    menu->musicCheck->setCheckState(Qt::Unchecked);
+    showStackedWindow(menu);
+    QVERIFY(coversTheScreen(menu));
+
+    setStackedWindowsWindowed(true);
+    reshowStackedWindows();
+    QRect frame;
+    const auto placed = [&] {
+        frame = serverFrame(menu);
+        return !frame.isNull() && !menu->isFullScreen() && frame.size() != screen.size();
+    };
+    QVERIFY2(QTest::qWaitFor(placed, 5000), "the menu was not framed as a window");
+    // The frame as it stands once the window manager and the game have both placed it.
+    QTest::qWait(800);
+    frame = serverFrame(menu);
+    const QSize inside = serverSize(menu);
+    qInfo("window %d x %d inside a frame of %d x %d at %d, %d", inside.width(), inside.height(), frame.width(),
+          frame.height(), frame.x(), frame.y());
+    QVERIFY2(screen.contains(frame), "the window's frame reaches past the screen");
+    QVERIFY(qAbs(inside.width() * 3 - inside.height() * 5) <= 3 * 5);
+    const QSize design(qRound(800 * scale), qRound(480 * scale));
+    const bool designSize = qAbs(inside.width() - design.width()) <= 2 && qAbs(inside.height() - design.height()) <= 2;
+    // Otherwise as large as the screen holds, but for the frame and the margin kept for it.
+    const bool asLargeAsFits = frame.height() >= screen.height() * 9 / 10 || frame.width() >= screen.width() * 9 / 10;
+    QVERIFY2(designSize || asLargeAsFits, "the window is neither the design's size nor as large as the screen holds");
+
+    setStackedWindowsWindowed(false);
+    reshowStackedWindows();
+    QVERIFY(coversTheScreen(menu));
     delete menu.data();
 }
 

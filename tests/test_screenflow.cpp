@@ -9,6 +9,7 @@
 #include "ui/helpwidget.h"
 #include "ui/mainwidget.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -21,9 +22,21 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
+
+bool sameTuning(const CarSettings &a, const CarSettings &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameTrack(const TrackInfo &a, const TrackInfo &b)
+{
+    return a.objPath == b.objPath && a.pngPath == b.pngPath && a.startPosition == b.startPosition
+        && a.startHeading == b.startHeading && a.checkpoint == b.checkpoint && a.gateRadius == b.gateRadius;
+}
 
 void click(QAbstractButton *button)
 {
@@ -98,6 +111,7 @@ private slots:
     void backToMenuDestroysTheScreenAndChoosingAgainMakesANewOne();
     void applyOpensAGameThatBorrowsTheRecords();
     void closingTheGameKeepsTheSlidersAndApplyStartsAnother();
+    void aClosedRaceOutlivesTheRecordsItWasGiven();
     void defaultsRestoresEverySlider();
     void audioBoxReachesOnlyLaterScreens();
     void helpOpensAFreshScreenEachTimeAndCloseLetsItGo();
@@ -231,9 +245,19 @@ void ScreenFlowTest::applyOpensAGameThatBorrowsTheRecords()
     QVERIFY(view);
     QVERIFY(view->property("stackedWindow").toBool());
     QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(GameViewProbe::carSettings(view), settings->carSettings);
-    QCOMPARE(GameViewProbe::trackInfo(view), settings->trackInfo);
+    // The race's own copies: the screen may let go of its records while a closed race
+    // still waits to be deleted.
+    QVERIFY(GameViewProbe::carSettings(view) != settings->carSettings);
+    QVERIFY(sameTuning(*GameViewProbe::carSettings(view), *settings->carSettings));
+    QVERIFY(GameViewProbe::trackInfo(view) != settings->trackInfo);
+    QVERIFY(sameTrack(*GameViewProbe::trackInfo(view), *settings->trackInfo));
     QVERIFY(GameViewProbe::audioEnabled(view));
+    // The button keeps the toolkit's font; only the race's texts are drawn larger.
+    const QFont buttonFont = GameViewProbe::closeButton(view)->font();
+    const QFont toolkitFont = QApplication::font(GameViewProbe::closeButton(view));
+    QCOMPARE(buttonFont.family(), toolkitFont.family());
+    QCOMPARE(buttonFont.pointSizeF(), toolkitFont.pointSizeF());
+    QCOMPARE(buttonFont.pixelSize(), toolkitFont.pixelSize());
     QCOMPARE(settings->carSettings->enginePower, 5000.0f);
     QCOMPARE(settings->carSettings->suspensionDampingFront, 2.0f);
 }
@@ -266,10 +290,47 @@ void ScreenFlowTest::closingTheGameKeepsTheSlidersAndApplyStartsAnother()
     QMainWindow *secondGame = directChildren<QMainWindow>(settings).value(0);
     QVERIFY(secondGame);
     GLWidget *secondView = qobject_cast<GLWidget *>(secondGame->centralWidget());
-    QCOMPARE(GameViewProbe::carSettings(secondView), record);
-    QCOMPARE(GameViewProbe::trackInfo(secondView), track);
+    QVERIFY(sameTuning(*GameViewProbe::carSettings(secondView), *record));
+    QVERIFY(sameTrack(*GameViewProbe::trackInfo(secondView), *track));
+    QCOMPARE(settings->carSettings, record);
+    QCOMPARE(settings->trackInfo, track);
     QCOMPARE(record->chassisMass, 1234.0f);
     QCOMPARE(record->rollInfluence, 3.0f);
+}
+
+// Escape in the race and Escape on the settings screen before the event loop has run: the
+// race's window is closed but not yet deleted when Back to Menu deletes the screen's tuning
+// record, and the race may tick on before it goes. It reads only its own
+// copies (a sanitizer build reports any read of the released records).
+void ScreenFlowTest::aClosedRaceOutlivesTheRecordsItWasGiven()
+{
+    for (int round = 0; round < 3; ++round) {
+        click(menu->lbutton1);
+        QPointer<carSettingsWidget> settings = directChildren<carSettingsWidget>(menu).value(0);
+        QVERIFY(settings);
+        click(settings->applyButton);
+        QPointer<QMainWindow> window = directChildren<QMainWindow>(settings).value(0);
+        QVERIFY(window);
+        QPointer<GLWidget> view = qobject_cast<GLWidget *>(window->centralWidget());
+        QVERIFY(QTest::qWaitFor([&view] { return view && GameViewProbe::ticking(view); }));
+
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &escape);
+        QCoreApplication::sendEvent(settings, &escape);
+        QVERIFY(window && !window->isVisible());
+        QVERIFY(settings && !settings->isVisible());
+        QVERIFY(!settings->carSettings);
+        // A few steps of the world, as the event loop would tick the race next.
+        QElapsedTimer ticking;
+        ticking.start();
+        while (ticking.elapsed() < 60)
+            GameViewProbe::tick(view);
+
+        settle();
+        QVERIFY(window.isNull());
+        QVERIFY(settings.isNull());
+        QVERIFY(menu->isVisible());
+    }
 }
 
 void ScreenFlowTest::defaultsRestoresEverySlider()

@@ -1,6 +1,7 @@
 #!/bin/sh
 # `tarvola --window` on a 1280 x 720 desktop with a window manager, driven by real X input
-# (XTEST, through xdotool): the menu opens as an 800 x 480 window; F11 makes it full screen
+# (XTEST, through xdotool): the menu opens as a window wholly on the screen, the design at
+# the screen's scale or as large as the screen holds; F11 makes it full screen
 # and back; then the same on the settings screen, in a race and on the help screen, each
 # reached through its buttons; and Exit Game ends the program with 0.
 #   window_mode.sh GAME   (on a display of 1280 x 720 with a window manager)
@@ -57,7 +58,11 @@ gone() {
   fail "$2 is still shown"
 }
 
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+# A click at a point of the handset's 800 x 480 design, on the window at its present size.
+click() {
+  at=$(size "$1")
+  xdotool mousemove --window "$1" $(($2 * ${at%x*} / 800)) $(($3 * ${at#*x} / 480)) click 1
+}
 f11() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; xdotool key F11; }
 
 # What the taskbar and the window switcher show of a screen: the game's name after the
@@ -69,17 +74,51 @@ named() {
   echo "$2: $title"
 }
 
-# Both ways on one screen; the screens under it follow.
+# The frame of a window, window manager's extents included, as "X Y WIDTH HEIGHT".
+frame() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }' | {
+    read -r x y w h
+    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    [ $# -eq 4 ] || { echo "unframed"; return; }
+    echo "$((x - $1)) $((y - $3)) $((w + $1 + $2)) $((h + $3 + $4))"
+  }
+}
+
+# Waits up to 5 s for a screen to be a window wholly on the 1280 x 720 screen, at the
+# handset's design at the screen's scale (1185 x 711 here) or as large as the screen holds
+# with the frame (the settings screen as wide as its sliders need). Its size is left in
+# $windowed.
+on_screen() {
+  for _ in $(seq 1 50); do
+    if ! full "$1"; then
+      set -- "$1" "$2" $(frame "$1")
+      if [ $# -eq 6 ] && [ "$3" -ge 0 ] && [ "$4" -ge 0 ] && [ $(($3 + $5)) -le 1280 ] && [ $(($4 + $6)) -le 720 ]; then
+        windowed=$(size "$1")
+        # The game places it once more when the frame is known; the size then stays.
+        if [ "${windowed#*x}" -ge 600 ] && [ "$windowed" = "${last:-}" ]; then return; fi
+        last=$windowed
+        sleep 0.4
+      fi
+      set -- "$1" "$2"
+    fi
+    sleep 0.1
+  done
+  fail "$2: $(size "$1") in a frame at $(frame "$1"), $(xprop -id "$1" _NET_WM_STATE), not a window wholly on the screen"
+}
+
+# Both ways on one screen; the screens under it follow, and the window comes back as it was.
 toggle() {
   named "$1" "$2"
-  expect "$1" 800x480 window "$2 with --window"
+  on_screen "$1" "$2 with --window"
+  was=$windowed
   f11 "$1"
   expect "$1" 1280x720 full "$2 after F11"
   for under in $known; do expect "$under" 1280x720 full "a screen under $2 after F11"; done
   f11 "$1"
-  expect "$1" 800x480 window "$2 after F11 again"
-  for under in $known; do expect "$under" 800x480 window "a screen under $2 after F11 again"; done
-  echo "$2: 800x480 window, F11 full screen 1280x720, F11 window again"
+  expect "$1" "$was" window "$2 after F11 again"
+  for under in $known; do on_screen "$under" "a screen under $2 after F11 again"; done
+  echo "$2: $was window wholly on the screen, F11 full screen 1280x720, F11 window again"
 }
 
 new_window "no menu window"

@@ -20,7 +20,8 @@ std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption window(QStringLiteral("window"),
-                                    QStringLiteral("Start in a resizable 800 x 480 window instead of full "
+                                    QStringLiteral("Start in a resizable window, the handset's 800 x 480 "
+                                                   "design at the screen's scale, instead of full "
                                                    "screen (F11 switches between the two)."));
     parser.addOption(window);
     const QCommandLineOption noRecords(QStringLiteral("no-records"),

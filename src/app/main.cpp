@@ -20,11 +20,9 @@ int main(int argc, char *argv[])
     // QT_NO_GLIB would give the application one that never runs them, and the music would
     // play once and stop.
     qunsetenv("QT_NO_GLIB");
-    // Full screen the handset's design is scaled to the screen; a window starts at the
-    // handset's own size.
+    // The handset's design is scaled to the screen, full screen and in a window alike.
     XScreenQuery screenQuery;
-    if (!options.window)
-        scaleToScreen(argc, argv, screenQuery);
+    scaleToScreen(argc, argv, screenQuery);
     setStackedWindowsWindowed(options.window);
     setRecordsKept(options.records);
     QApplication application(argc, argv);

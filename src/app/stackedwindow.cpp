@@ -1,29 +1,81 @@
 #include "app/stackedwindow.h"
 
+#include "app/windowplace.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace {
 
 bool windowed = false;
+QMargins lastFrame;  // the window manager's frame around the last window of the game it framed
 
-// Where a screen opens as a window: over the window of the screen that opened it, or the
-// handset's size in the middle of the screen.
-QRect windowPlace(QWidget *widget)
+// The window manager's frame around the game's windows: as it frames one of them now, or as
+// it framed the last one, or, before it has framed any, the style's title bar over a thin
+// border.
+QMargins frameAround(QWidget *widget)
+{
+    QList<QWidget *> windows{widget};
+    windows << QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        const QWindow *handle = window->windowHandle();
+        if (handle && window->isVisible() && !window->isFullScreen() && !handle->frameMargins().isNull())
+            return handle->frameMargins();
+    }
+    if (!lastFrame.isNull())
+        return lastFrame;
+    const int border = 4;
+    const int title = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget);
+    return QMargins(border, title + border, border, border);
+}
+
+// The frame's margins are the display's pixels rounded to whole logical ones, as is the
+// window's place: a pixel more each way keeps the roundings on the screen.
+QRect placeInTheMiddle(QWidget *widget, const QMargins &frame);
+
+QRect availableArea(QWidget *widget)
+{
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 480);
+}
+
+QRect placeInTheMiddle(QWidget *widget, const QMargins &frame)
+{
+    return designWindowPlace(availableArea(widget), frame + QMargins(1, 1, 1, 1));
+}
+
+// The window of the screen that opened this one, where it is shown as a window.
+QWidget *windowBelow(QWidget *widget)
 {
     QWidget *below = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
-    if (below && below->isVisible() && !below->isFullScreen())
-        return below->geometry();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 800, 480);
-    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(800, 480), available);
+    return below && below->isVisible() && !below->isFullScreen() ? below : nullptr;
+}
+
+// Once the window manager has framed a window placed in the middle of the screen, it is
+// placed again for the frame it has where that differs from the one assumed: a larger frame
+// would reach past the screen's free area, a smaller one leave the window smaller than fits.
+void fitToItsFrame(QWidget *widget, const QMargins &assumed)
+{
+    QTimer::singleShot(300, widget, [widget, assumed] {
+        const QWindow *handle = widget->windowHandle();
+        if (!windowed || !handle || !widget->isVisible() || widget->isFullScreen())
+            return;
+        const QMargins framed = handle->frameMargins();
+        if (!framed.isNull())
+            lastFrame = framed;
+        if (framed.isNull() || framed == assumed)
+            return;
+        widget->setGeometry(placeInTheMiddle(widget, framed));
+    });
 }
 
 } // namespace
@@ -45,11 +97,17 @@ void showStackedWindow(QWidget *widget)
         widget->showFullScreen();
         return;
     }
-    const QRect place = windowPlace(widget);
+    // Over the window of the screen under it, or the handset's design at the screen's scale
+    // in the middle of the screen, frame and all.
+    QWidget *below = windowBelow(widget);
+    const QMargins frame = frameAround(widget);
+    const QRect place = below ? below->geometry() : placeInTheMiddle(widget, frame);
     if (widget->isFullScreen())
         widget->showNormal();
     widget->setGeometry(place);
     widget->showNormal();
+    if (!below)
+        fitToItsFrame(widget, frame);
 }
 
 bool stackedWindowsWindowed()

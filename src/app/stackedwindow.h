@@ -9,8 +9,8 @@ class QWidget;
 void setStackedWindow(QWidget *widget);
 
 // Shows a screen the way the game's screens are shown at the moment: full screen, or, on a
-// desktop that asked for windows, as a window over the one under it (the first one 800 x 480
-// in the middle of the screen).
+// desktop that asked for windows, as a window over the one under it (the first one the
+// handset's design at the screen's scale, wholly on the screen, in its middle).
 void showStackedWindow(QWidget *widget);
 
 // Whether screens are shown as windows; full screen until this is changed.

@@ -1,8 +1,11 @@
 #include "game/glwidget.h"
 
+#include "app/carsettings.h"
 #include "app/recordkeeper.h"
+#include "app/trackinfo.h"
 #include "device/accelerometer.h"
 #include "game/gameclock.h"
+#include "game/layoutplace.h"
 #include "game/projection.h"
 #include "game/racemap.h"
 #include "game/rimmedglyphs.h"
@@ -12,6 +15,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
@@ -76,8 +80,12 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     // Woken for each step and frame to the millisecond, not to the coarse timer's 5 %.
     tickTimer->setTimerType(Qt::PreciseTimer);
 
-    this->carSettings = carSettings;
-    this->trackInfo = trackInfo;
+    if (carSettings)
+        ownCarSettings = std::make_unique<CarSettings>(*carSettings);
+    if (trackInfo)
+        ownTrackInfo = std::make_unique<TrackInfo>(*trackInfo);
+    this->carSettings = ownCarSettings.get();
+    this->trackInfo = ownTrackInfo.get();
 
     // The texts' font, set once: the painter of every frame starts with the view's own.
     QFont textFont = font();
@@ -88,17 +96,20 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     QFont captionFont = textFont;
     captionFont.setPixelSize(raceLabelPixelSize);
     captionGlyphs = std::make_unique<RimmedGlyphs>(captionFont, captionInk);
-    if (trackInfo)
-        raceMap = std::make_unique<RaceMap>(*trackInfo);
+    if (this->trackInfo)
+        raceMap = std::make_unique<RaceMap>(*this->trackInfo);
 
     QHBoxLayout *layout = new QHBoxLayout(this);
     closeButton = new QPushButton(tr("Close"), this);
+    // The button keeps the toolkit's own font; the texts' size is for the texts alone.
+    closeButton->setFont(QApplication::font(closeButton));
     layout->addWidget(closeButton);
     setLayout(layout);
     closeButton->setVisible(false);
     connect(closeButton, SIGNAL(clicked()), this, SLOT(hideGame()));
 
     rateTimer = new QTimer(this);
+    new LayoutPlace(this);
 
     useAccelerometerFile(QString::fromLatin1(accelerometerPath));
     useTickClock(monotonicNanoseconds);
@@ -216,8 +227,20 @@ void GLWidget::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+// The race needs OpenGL 2.0 or OpenGL ES 2.0: without a context, or with an older one, it
+// is refused before anything is asked of the driver.
+bool GLWidget::openGLMissing()
+{
+    if (isValid() && contextRunsShaders(context()->contextHandle()))
+        return false;
+    failToStart(tr("this display offers no OpenGL."));
+    return true;
+}
+
 void GLWidget::initializeGL()
 {
+    if (openGLMissing())
+        return;
     connect(tickTimer, SIGNAL(timeout()), this, SLOT(paivita()));
     tickTimer->start();
     lapClock.start(tickClock());

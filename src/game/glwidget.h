@@ -40,8 +40,8 @@ struct CarSettings;
 struct TrackInfo;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
-// It owns the physics world, the vehicle, the models and the engine sound, and borrows the
-// tuning record and the track from the settings screen.
+// It owns the physics world, the vehicle, the models and the engine sound, and races with
+// copies of the tuning record and the track that the settings screen hands it.
 class GLWidget : public QGLWidget
 {
     Q_OBJECT
@@ -101,6 +101,7 @@ private:
     void holdPoseWhereTheTruckIs();
     bool buildWorld();
     void failToStart(const QString &reason);
+    bool openGLMissing();
     // Every source of a control reports here: the keyboard's handlers, the controllers'
     // poll and the touch screen's. The acting controls act on a source's fresh press.
     void pressControl(ControlSource source, Control control);
@@ -153,7 +154,7 @@ private:
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
     int lapsCompleted = 0;  // in this race
-    TrackInfo *trackInfo = nullptr;
+    TrackInfo *trackInfo = nullptr;  // the race's own copy, below
     bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
     QTimer *rateTimer = nullptr;
@@ -172,7 +173,7 @@ private:
     GLint scaleLocation = -1;
     ObjModel *crateModel = nullptr;
     QList<btRigidBody *> crates;
-    CarSettings *carSettings = nullptr;
+    CarSettings *carSettings = nullptr;  // the race's own copy, below
     GstBus *engineBus = nullptr;
     GstElement *engineSink = nullptr;
     GstElement *engineSource = nullptr;
@@ -220,6 +221,10 @@ private:
     QByteArray fragmentShaderSource;
     bool startFailed = false;
 
+    // What the race reads of the settings screen's records, copied at its start: a race
+    // closed but not yet deleted may still tick or draw after the screen let go of them.
+    std::unique_ptr<CarSettings> ownCarSettings;
+    std::unique_ptr<TrackInfo> ownTrackInfo;
     // The track's record, read and kept off the GUI thread (none with --no-records), the
     // record's time as this race knows it, and the ghost truck driving its lap.
     std::unique_ptr<RecordKeeper> recordKeeper;

@@ -25,9 +25,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 {
     // Without a GL context the painter has nothing to paint with, and without a world there
     // is no race to show: nothing is drawn, and a view that cannot draw at all says so.
-    if (!isValid())
-        failToStart(tr("this display offers no OpenGL."));
-    if (startFailed || !dynamicsWorld)
+    if (startFailed || openGLMissing() || !dynamicsWorld)
         return;
 
     QPainter painter(this);

@@ -124,3 +124,8 @@ bool programLinked(GLuint program)
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     return !failed(gl, program, GL_LINK_STATUS);
 }
+
+bool contextRunsShaders(const QOpenGLContext *context)
+{
+    return context && context->isValid() && context->format().majorVersion() >= 2;
+}

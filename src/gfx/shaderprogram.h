@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <qopengl.h>
 
+class QOpenGLContext;
+
 // The game's two shaders, OpenGL ES 2.0 texts kept exactly as the game has always shipped
 // them: textured triangles, the model's coordinates scaled by "scale", then placed by
 // "matrix" and "projection"; no lighting.
@@ -23,3 +25,7 @@ GLuint buildShaderProgram(const char *vertexText, const char *fragmentText);
 // Whether the program linked, asked of the current context. A program that did not link
 // draws nothing, and a race cannot be run with it.
 bool programLinked(GLuint program);
+
+// Whether a context runs the game's shaders: OpenGL 2.0 or OpenGL ES 2.0 and later. An older
+// one has no shader functions, and a call to one of them crashes inside the driver.
+bool contextRunsShaders(const QOpenGLContext *context);

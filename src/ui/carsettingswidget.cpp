@@ -38,13 +38,17 @@ carSettingsWidget::carSettingsWidget(TrackInfo *track, bool audio, QWidget *pare
 
 carSettingsWidget::~carSettingsWidget()
 {
-    // Its races are children of this screen and are gone by now, so nothing borrows these.
+    // Each race raced with copies of these.
     delete carSettings;
     delete trackInfo;
 }
 
 void carSettingsWidget::onApply()
 {
+    // One race at a time: a second press while the race is being built or runs (a touch
+    // screen's bounce, a double tap before the race's window is up) finds it and does nothing.
+    if (race && race->isVisible())
+        return;
     storeSliders(*this, *carSettings);
     raceMessage->hide();
 
@@ -53,6 +57,7 @@ void carSettingsWidget::onApply()
     window->resize(800, 480);
     showStackedWindow(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    race = window;
 
     GLWidget *game = new GLWidget(carSettings, trackInfo, audioEnabled, window);
     connect(game, SIGNAL(raceNotStarted(QString)), this, SLOT(onRaceNotStarted(QString)));

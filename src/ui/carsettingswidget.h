@@ -3,14 +3,16 @@
 
 #include "ui_settingswidget.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QMainWindow;
 struct CarSettings;
 struct TrackInfo;
 
 // The tuning screen between the menu and a race: fifteen sliders, Back to Menu, Defaults
-// and Apply. It owns its tuning record and its track and lends both to each race.
+// and Apply. It owns its tuning record and its track; each race takes copies of them.
 class carSettingsWidget : public QWidget, public Ui::settingsWidget
 {
     Q_OBJECT
@@ -31,6 +33,10 @@ public slots:
     void onDefaults();
     void onBack();
     void onRaceNotStarted(const QString &message);
+
+private:
+    // The window of the race Apply opened last, until it is deleted.
+    QPointer<QMainWindow> race;
 };
 
 #endif

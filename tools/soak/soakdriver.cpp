@@ -322,10 +322,10 @@ private:
                 sizes += QByteArray::number(qlonglong(size)) + " KiB after round " + QByteArray::number(number) + ", ";
         std::printf("soak: %d rounds, %d ignored presses, rss %s%ld KiB at the end (%s)\n",
                     finished, ignored, sizes.constData(), residentKiB(), ending);
-        // Counted, not failed: under load a race's view can stand at a corner of its window
-        // for a moment, and the touches meanwhile land beside it.
+        // A press the game ignores is a fault: the walk goes on to show how it stood, and
+        // the run fails at its end.
         if (ignored)
-            std::printf("soak: the game ignored %d presses\n", ignored);
+            std::printf("soak: FAIL: the game ignored %d presses\n", ignored);
         std::fflush(stdout);
     }
 
