@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 struct GameViewProbe
@@ -66,7 +68,14 @@ struct GameViewProbe
     static float accelX(const GLWidget *view) { return view->accelX; }
     static float steering(const GLWidget *view) { return view->steering; }
     static bool keyboardSteering(const GLWidget *view) { return view->controls.steering() == Steering::Keys; }
-    static const IioAccelerometer *iioAccelerometer(const GLWidget *view) { return view->controls.accelerometer(); }
+    static bool accelerometerSteers(const GLWidget *view) { return view->controls.steering() == Steering::Accelerometer; }
+    static Holding holding(const GLWidget *view) { return view->controls.holding(); }
+    // The tilt sensor: one of the test's own making, and how long each tick waits for it.
+    static void useSensor(GLWidget *view, std::function<bool(float &)> sensor) { view->controls.useSensor(std::move(sensor)); }
+    static void useSensorPatience(GLWidget *view, std::chrono::nanoseconds patience)
+    {
+        view->controls.useSensorPatience(patience);
+    }
     static const RacePose &shownPose(const GLWidget *view) { return view->shownPose; }
     static const RacePose &previousPose(const GLWidget *view) { return view->previousPose; }
     static const RacePose &currentPose(const GLWidget *view) { return view->currentPose; }

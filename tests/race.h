@@ -42,6 +42,9 @@ struct Race : GameWindow
         : GameWindow(false, trackNumber, tuning)
     {
         view->useTickClock([this] { return now; });
+        // Each of the test's ticks has the reading its sensor gives at that tick, however
+        // loaded the machine, as long as the sensor answers at all.
+        GameViewProbe::useSensorPatience(view, std::chrono::seconds(2));
         view->useAccelerometerFile(sensorFile);
     }
 

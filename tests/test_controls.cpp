@@ -239,9 +239,9 @@ void ControlsTest::steeringChoice()
     }
     RaceControls controls;
     QCOMPARE(controls.steering(), Steering::Keys);
+    controls.useSensorPatience(std::chrono::seconds(2));
     controls.useSensors(handsetFile, devices);
     QCOMPARE(controls.steering(), steering);
-    QCOMPARE(controls.accelerometer() != nullptr, steering == Steering::Accelerometer);
 }
 
 // A sensor steers alone: the steering keys do nothing, its reading is the tilt, and one that
@@ -252,8 +252,8 @@ void ControlsTest::sensorsAndKeysSteer()
     const QString handsetFile = scratch.filePath("coord");
     writeFile(handsetFile, "-18 -990 54\n");
     RaceControls sensor;
+    sensor.useSensorPatience(std::chrono::seconds(2));
     sensor.useSensors(handsetFile, scratch.filePath("no devices"));
-    QCOMPARE(sensor.tilt(7, 0, 1.0 / 60), 7.0f);  // nothing read yet
     sensor.poll(0);
     QCOMPARE(sensor.tilt(7, 0, 1.0 / 60), -18.0f);
     sensor.press(ControlSource::Keyboard, Control::SteerLeft);
@@ -263,6 +263,7 @@ void ControlsTest::sensorsAndKeysSteer()
     QCOMPARE(sensor.tilt(-18, 0, 1.0 / 60), -18.0f);
 
     RaceControls keys;
+    keys.useSensorPatience(std::chrono::seconds(2));
     keys.useSensors(handsetFile, scratch.filePath("no devices"));
     QCOMPARE(keys.steering(), Steering::Keys);
     keys.press(ControlSource::Touch, Control::SteerRight);

@@ -408,14 +408,14 @@ void IioTest::handsetFileThenDeviceThenKeys()
     Race withHandset(1, appliedDefaults(), handset);
     QVERIFY(withHandset.start());
     withHandset.run(0.1);
-    QVERIFY(!GameViewProbe::iioAccelerometer(withHandset.view));
+    QVERIFY(!GameViewProbe::accelerometerSteers(withHandset.view));
     QVERIFY(!GameViewProbe::keyboardSteering(withHandset.view));
     QCOMPARE(GameViewProbe::accelX(withHandset.view), -18.0f);
 
     Race withDevice(1);
     QVERIFY(withDevice.start());
     withDevice.run(0.1);
-    QVERIFY(GameViewProbe::iioAccelerometer(withDevice.view));
+    QVERIFY(GameViewProbe::accelerometerSteers(withDevice.view));
     QVERIFY(!GameViewProbe::keyboardSteering(withDevice.view));
     QCOMPARE(GameViewProbe::accelX(withDevice.view), 300.0f);
     // With the device there, the arrow keys do nothing.
@@ -426,7 +426,7 @@ void IioTest::handsetFileThenDeviceThenKeys()
     QVERIFY(QDir(folder).removeRecursively());
     Race withKeys(1);
     QVERIFY(withKeys.start());
-    QVERIFY(!GameViewProbe::iioAccelerometer(withKeys.view));
+    QVERIFY(!GameViewProbe::accelerometerSteers(withKeys.view));
     QVERIFY(GameViewProbe::keyboardSteering(withKeys.view));
 }
 
@@ -495,8 +495,8 @@ void IioTest::phoneSteersAsFarAsTheHandset()
     const double handsetTurn = turn(onHandset);
     Race onPhone(1);
     const double phoneTurn = turn(onPhone);
-    QVERIFY(GameViewProbe::iioAccelerometer(onPhone.view));
-    QCOMPARE(GameViewProbe::iioAccelerometer(onPhone.view)->holding(), Holding::TopLeft);
+    QVERIFY(GameViewProbe::accelerometerSteers(onPhone.view));
+    QCOMPARE(GameViewProbe::holding(onPhone.view), Holding::TopLeft);
     QVERIFY(std::fabs(GameViewProbe::accelX(onPhone.view) - 300.0f) < 0.01f);
     qInfo("handset turned %.2f degrees, phone %.2f", handsetTurn, phoneTurn);
     QVERIFY2(handsetTurn > 10 && std::fabs(phoneTurn - handsetTurn) < 0.05 * handsetTurn,

@@ -1,6 +1,6 @@
 #include "device/accelerometer.h"
 
-#include <QFile>
+#include "device/boundedread.h"
 
 #include <algorithm>
 
@@ -54,13 +54,10 @@ int tiltFromLine(const QByteArray &line)
 
 bool readAccelerometerFile(const QString &path, float &accelX)
 {
-    QFile file(path);
-    if (!file.exists())
+    // One read of the bytes a reading looks at, however long the file.
+    const std::optional<QByteArray> line = readOnce(path, accelerometerLineLimit);
+    if (!line)
         return false;
-    // Unbuffered, so that a long file costs one read of the bytes a reading looks at.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered))
-        return false;
-    accelX = float(tiltFromLine(file.read(accelerometerLineLimit)));
-    file.close();
+    accelX = float(tiltFromLine(*line));
     return true;
 }

@@ -19,7 +19,7 @@ constexpr int accelerometerLineLimit = 256;
 // integer ("1-2", "--3"), gives 0.
 int tiltFromLine(const QByteArray &line);
 
-// Reads the first accelerometerLineLimit bytes of the file at `path` once and stores the
-// first number of its line in `accelX`. A file that does not exist or does not open leaves
-// `accelX` as it was, and gives false.
+// Reads the first accelerometerLineLimit bytes of the file at `path` once, without waiting
+// for a writer, and stores the first number of its line in `accelX`. A file that does not
+// exist, does not open or has nothing to read yet leaves `accelX` as it was, and gives false.
 bool readAccelerometerFile(const QString &path, float &accelX);

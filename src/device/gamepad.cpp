@@ -1,8 +1,40 @@
 #include "device/gamepad.h"
 
+#include "device/boundedread.h"
 #include "device/sdlcontrollers.h"
 
+#include <QByteArray>
+#include <QFile>
+
 #include <cstdio>
+
+namespace {
+
+// The longest mapping file taken: SDL's own collection of every known controller is under
+// half a megabyte.
+const qint64 mappingFileLimit = 8 * 1024 * 1024;
+
+// The mapping file the player names, read by the game rather than by SDL. SDL would open it
+// with a plain open on this, the GUI thread, at every race's start, and a pipe or a device
+// there would hold the game at "Apply" for good; a regular file does not. SDL is told to
+// read no file itself, and the text is handed to it once the layer runs.
+std::optional<QByteArray> takeMappingFile(const SdlControllers *sdl)
+{
+    const QString path = qEnvironmentVariable(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+    sdl->SetHintWithPriority(SDL_HINT_GAMECONTROLLERCONFIG_FILE, "", SDL_HINT_OVERRIDE);
+    if (path.isEmpty())
+        return std::nullopt;
+    std::optional<QByteArray> text = readRegularFile(path, mappingFileLimit);
+    // Said once: every race would otherwise say it again.
+    static bool told = false;
+    if (!text && !told)
+        std::fprintf(stderr, "Game controllers: the mappings in %s are not read: it is no regular file of at most %lld bytes\n",
+                     QFile::encodeName(path).constData(), mappingFileLimit);
+    told = told || !text;
+    return text;
+}
+
+} // namespace
 
 Gamepad::Gamepad()
 {
@@ -20,6 +52,7 @@ Gamepad::Gamepad()
     sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // There is no SDL window to have the focus: the controllers are read whatever has it.
     sdl->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    const std::optional<QByteArray> mappings = takeMappingFile(sdl);
     // SDL counts its starts, so a race's Gamepad may come and go while another part of the
     // process (a test's virtual controller) keeps the layer running.
     if (sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
@@ -27,6 +60,8 @@ Gamepad::Gamepad()
         return;
     }
     started = true;
+    if (mappings && !mappings->isEmpty())
+        sdl->GameControllerAddMappingsFromRW(sdl->RWFromConstMem(mappings->constData(), mappings->size()), 1);
     // Those already plugged in, including any the layer knew of before this start.
     for (int i = 0; i < sdl->NumJoysticks(); ++i)
         open(i);

@@ -1,5 +1,7 @@
 #include "device/iioaccelerometer.h"
 
+#include "device/boundedread.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -81,16 +83,13 @@ double pullDown(const Vector3 &device, Holding holding)
 const double turnRatio = 1.7320508;
 const double leastPull = 500.0;
 
-// One attribute's text, read with at most one read of iioAttributeLimit bytes (unbuffered,
-// so a long file costs no more). None when it is missing or fills the whole read: a value
-// cut short is no value.
+// One attribute's text, read with at most one read of iioAttributeLimit bytes, without
+// waiting for a writer. None when it is missing, has nothing to read or fills the whole
+// read: a value cut short is no value.
 std::optional<QByteArray> readText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    const QByteArray text = file.read(iioAttributeLimit);
-    if (text.size() >= iioAttributeLimit)
+    const std::optional<QByteArray> text = readOnce(path, iioAttributeLimit);
+    if (!text || text->size() >= iioAttributeLimit)
         return std::nullopt;
     return text;
 }

@@ -27,6 +27,9 @@ struct Loaded
         }
         SdlControllers &f = functions;
         ok = take(library, "SDL_SetHint", f.SetHint) && take(library, "SDL_InitSubSystem", f.InitSubSystem)
+             && take(library, "SDL_SetHintWithPriority", f.SetHintWithPriority)
+             && take(library, "SDL_RWFromConstMem", f.RWFromConstMem)
+             && take(library, "SDL_GameControllerAddMappingsFromRW", f.GameControllerAddMappingsFromRW)
              && take(library, "SDL_QuitSubSystem", f.QuitSubSystem) && take(library, "SDL_GetError", f.GetError)
              && take(library, "SDL_NumJoysticks", f.NumJoysticks) && take(library, "SDL_FlushEvents", f.FlushEvents)
              && take(library, "SDL_PeepEvents", f.PeepEvents)

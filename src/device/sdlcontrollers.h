@@ -9,6 +9,9 @@
 struct SdlControllers
 {
     decltype(&SDL_SetHint) SetHint;
+    decltype(&SDL_SetHintWithPriority) SetHintWithPriority;
+    decltype(&SDL_RWFromConstMem) RWFromConstMem;
+    decltype(&SDL_GameControllerAddMappingsFromRW) GameControllerAddMappingsFromRW;
     decltype(&SDL_InitSubSystem) InitSubSystem;
     decltype(&SDL_QuitSubSystem) QuitSubSystem;
     decltype(&SDL_GetError) GetError;

@@ -1,12 +1,9 @@
 #include "game/racecontrols.h"
 
-#include "device/accelerometer.h"
 #include "device/gamepad.h"
-#include "device/iioaccelerometer.h"
+#include "device/tiltreader.h"
 #include "game/keyboardtilt.h"
 #include "game/padmapping.h"
-
-#include <QFile>
 
 Steering chooseSteering(bool handsetFileExists, bool accelerometerFound)
 {
@@ -109,11 +106,30 @@ void RaceControls::useGamepads(bool on)
 
 void RaceControls::useSensors(const QString &handsetFile, const QString &iioFolder)
 {
-    handsetPath = handsetFile;
+    // The last race's reader goes first: one sensor, one reader.
+    tiltReader.reset();
     sensorReading.reset();
-    const bool handset = QFile::exists(handsetFile);
-    iio = handset ? nullptr : IioAccelerometer::find(iioFolder);
-    steeringChosen = chooseSteering(handset, iio != nullptr);
+    steeringChosen = Steering::Keys;
+    tiltReader = std::make_unique<TiltReader>(handsetFile, iioFolder);
+    takeReading(tiltReader->read(sensorPatience));
+}
+
+void RaceControls::useSensor(std::function<bool(float &)> sensor)
+{
+    tiltReader.reset();
+    sensorReading.reset();
+    steeringChosen = Steering::Keys;
+    tiltReader = std::make_unique<TiltReader>(std::move(sensor));
+    takeReading(tiltReader->read(sensorPatience));
+}
+
+void RaceControls::takeReading(const TiltReading &reading)
+{
+    steeringChosen = chooseSteering(reading.sensor == TiltReading::Sensor::Handset,
+                                    reading.sensor == TiltReading::Sensor::Accelerometer);
+    if (reading.hasTilt)
+        sensorReading = reading.tilt;
+    sensorHolding = reading.holding;
 }
 
 ControlSet RaceControls::poll(long long now)
@@ -124,15 +140,9 @@ ControlSet RaceControls::poll(long long now)
         pressed = reportPad(mergedPadControls(padInputs));
     }
 
-    // A sensor that cannot be read leaves its last reading.
-    float reading = sensorReading.value_or(0.0f);
-    bool read = false;
-    if (steeringChosen == Steering::HandsetFile)
-        read = readAccelerometerFile(handsetPath, reading);
-    else if (steeringChosen == Steering::Accelerometer)
-        read = iio->read(reading);
-    if (read)
-        sensorReading = reading;
+    // A sensor that cannot be read, or has not answered, leaves its last reading.
+    if (tiltReader)
+        takeReading(tiltReader->read(sensorPatience));
     return pressed;
 }
 

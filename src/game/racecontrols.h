@@ -6,19 +6,24 @@
 // the tilt reading stands. A control is held while any of its sources holds it, so letting
 // go of a controller's trigger does not stop a truck that "w" still drives.
 //
-// Everything here runs on the GUI thread.
+// Everything here runs on the GUI thread; the sensor is read on its own (see TiltReader).
 #include "game/drivecontrols.h"
+
+#include "device/iioaccelerometer.h"
 
 #include <QString>
 
 #include <array>
 #include <bitset>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class Gamepad;
-class IioAccelerometer;
+class TiltReader;
+struct TiltReading;
 struct PadControls;
 struct PadInputs;
 
@@ -45,9 +50,10 @@ using ControlSet = std::bitset<controlCount>;
 
 inline size_t controlBit(Control control) { return size_t(control); }
 
-// What makes the tilt reading for a race, chosen once when it starts: the handset's sensor
-// file where it exists, else an Industrial I/O accelerometer, else the keys (and a game
-// controller's left stick) lean a pretend handset.
+// What makes the tilt reading for a race, chosen as it starts: the handset's sensor file
+// where it exists, else an Industrial I/O accelerometer, else the keys (and a game
+// controller's left stick) lean a pretend handset. The sensors are looked for on their
+// reader's thread; until it has answered, and for good where it never does, the keys steer.
 enum class Steering { HandsetFile, Accelerometer, Keys };
 
 Steering chooseSteering(bool handsetFileExists, bool accelerometerFound);
@@ -88,11 +94,19 @@ public:
     // The handset's sensor at `handsetFile`, else the first accelerometer in the
     // Industrial I/O folder `iioFolder`, else the keys.
     void useSensors(const QString &handsetFile, const QString &iioFolder);
+    // For tests: a sensor of the test's own making in the handset's place, read on the
+    // reader's thread (see TiltReader).
+    void useSensor(std::function<bool(float &)> sensor);
+    // How long a tick waits for the sensor's answer to its ask while the reader answers
+    // promptly: a quarter of a tick at 120 Hz, so a slow sensor never costs a frame. Tests
+    // that run the ticks themselves wait longer, for each tick to have its own reading.
+    void useSensorPatience(std::chrono::nanoseconds patience) { sensorPatience = patience; }
     Steering steering() const { return steeringChosen; }
-    const IioAccelerometer *accelerometer() const { return iio.get(); }
+    // How the screen is held, as the accelerometer last read it.
+    Holding holding() const { return sensorHolding; }
 
-    // Once per tick, first: the controllers and the sensor are read. Returns the controls
-    // that the controllers newly pressed, for the race to act on.
+    // Once per tick, first: the controllers are read and the sensor is asked for a reading.
+    // Returns the controls that the controllers newly pressed, for the race to act on.
     ControlSet poll(long long now);
     // Where the keys and the stick lean the pretend handset at this speed.
     float tiltTarget(float speedKmh) const;
@@ -105,10 +119,13 @@ private:
     std::array<ControlSet, controlSourceCount> heldBySource;
     int stickX = 0;
 
+    void takeReading(const TiltReading &reading);
+
     Steering steeringChosen = Steering::Keys;
-    QString handsetPath;
-    std::unique_ptr<IioAccelerometer> iio;
+    std::unique_ptr<TiltReader> tiltReader;
+    std::chrono::nanoseconds sensorPatience = std::chrono::microseconds(2000);
     std::optional<float> sensorReading;
+    Holding sensorHolding = Holding::Upright;
 
     std::unique_ptr<Gamepad> gamepad;
     std::vector<PadInputs> padInputs;  // kept between polls, so a poll allocates nothing
