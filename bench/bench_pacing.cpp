@@ -13,13 +13,20 @@
 #include "ui/mainwidget.h"
 
 #include "app/glpaintengine.h"
+#include "game/framepacer.h"
+#include "game/gameclock.h"
+#include "gfx/objmodel.h"
+#include "gfx/shaderprogram.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
+#include <QOpenGLExtraFunctions>
 #include <QPainterPath>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -82,6 +89,8 @@ struct FrameLog : QObject
     std::vector<btVector3> positions;
 };
 
+double fragmentsPerPixel(QGLWidget *view, const std::function<void()> &frame);
+
 struct RaceFigures
 {
     double seconds = 0;
@@ -91,6 +100,7 @@ struct RaceFigures
     double positionsPerSecond = 0;
     double frameCpu = 0;  // one frame alone, with the world standing
     double stepCpu = 0;   // one step alone, without a frame
+    double fragmentsPerPixel = 0; // of one frame where the race ended
     std::vector<double> intervalsMs;
 };
 
@@ -132,6 +142,7 @@ RaceFigures race(int track, double refreshRate, double seconds)
     // The floor's two parts, measured on the same race: frames with the timers stopped and
     // the world standing, then steps of the world without frames.
     GameViewProbe::tickTimer(window.view)->stop();
+    figures.fragmentsPerPixel = fragmentsPerPixel(window.view, [&window] { window.view->repaint(); });
     const int frames = 200;
     double before = cpuSeconds();
     for (int i = 0; i < frames; ++i)
@@ -142,6 +153,134 @@ RaceFigures race(int track, double refreshRate, double seconds)
     for (int i = 0; i < stepsAlone; ++i)
         GameViewProbe::world(window.view)->stepSimulation(0.025f, 1, 1.0f / 60.0f);
     figures.stepCpu = (cpuSeconds() - before) / stepsAlone;
+    return figures;
+}
+
+// The fragments a frame shades, from the GL's own pipeline statistics, per pixel of the view:
+// how many times over the frame paints its picture. 0 where the driver does not count them.
+#ifndef GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+#define GL_FRAGMENT_SHADER_INVOCATIONS_ARB 0x82F4
+#endif
+double fragmentsPerPixel(QGLWidget *view, const std::function<void()> &frame)
+{
+    view->makeCurrent();
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context->hasExtension("GL_ARB_pipeline_statistics_query"))
+        return 0;
+    QOpenGLExtraFunctions *gl = context->extraFunctions();
+    GLuint query = 0;
+    gl->glGenQueries(1, &query);
+    gl->glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    frame();
+    view->makeCurrent();
+    gl->glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint fragments = 0;
+    gl->glGetQueryObjectuiv(query, GL_QUERY_RESULT, &fragments);
+    gl->glDeleteQueries(1, &query);
+    const double pixels = double(view->width()) * view->height() * view->devicePixelRatioF() * view->devicePixelRatioF();
+    return fragments / pixels;
+}
+
+// The reference a frame of a race has no reason to exceed: a full-screen window that paints
+// one quad over the whole picture through the game's own shader program with a track's
+// texture, and swaps, on the game's own frame pacing.
+class ReferenceView : public QGLWidget
+{
+public:
+    ReferenceView(int track, double refreshRate)
+    {
+        const std::unique_ptr<TrackInfo> info(createTrackInfo(track));
+        texturePath = info->pngPath;
+        pacer.setRefreshRate(refreshRate);
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+        setAutoFillBackground(false);
+    }
+    ~ReferenceView() override
+    {
+        makeCurrent();
+        quad.reset();
+    }
+    void run()
+    {
+        pacer.start(monotonicNanoseconds());
+        tick();
+    }
+    void stop() { timer.stop(); }
+
+protected:
+    void initializeGL() override
+    {
+        program = buildShaderProgram(vertexShaderText, fragmentShaderText);
+        QFile obj(folder.filePath("quad.obj"));
+        obj.open(QIODevice::WriteOnly);
+        obj.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                  "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
+        obj.close();
+        quad = std::make_unique<ObjModel>(obj.fileName(), texturePath, 0.0f, btVector3(0, 0, 0), 1.0f, 0.5f);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        makeCurrent();
+        QOpenGLFunctions *gl = context()->contextHandle()->functions();
+        gl->glViewport(0, 0, qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
+        gl->glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glUseProgram(program);
+        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "projection"), 1, GL_FALSE, identity);
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
+        gl->glUniform1f(gl->glGetUniformLocation(program, "scale"), 1.0f);
+        quad->draw();
+        gl->glUseProgram(0);
+        swapBuffers();
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = monotonicNanoseconds();
+        if (pacer.frameDue(now))
+            repaint();
+        timer.start(millisecondsUntil(monotonicNanoseconds(), pacer.nextDue()));
+    }
+
+    QTemporaryDir folder;
+    QString texturePath;
+    GLuint program = 0;
+    std::unique_ptr<ObjModel> quad;
+    FramePacer pacer;
+    QTimer timer;
+};
+
+struct ReferenceFigures
+{
+    double cpuPerSecond = 0;    // the window's frames alone
+    double fragmentsPerPixel = 0;
+};
+
+ReferenceFigures reference(int track, double refreshRate, double seconds)
+{
+    QMainWindow window;
+    window.resize(800, 480);
+    auto *view = new ReferenceView(track, refreshRate);
+    window.setCentralWidget(view);
+    window.showFullScreen();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::printf("the reference window was not shown\n");
+    settle(300);
+    ReferenceFigures figures;
+    figures.fragmentsPerPixel = fragmentsPerPixel(view, [view] { view->repaint(); });
+    view->run();
+    settle(500);
+    QElapsedTimer wall;
+    wall.start();
+    const double before = cpuSeconds();
+    settle(int(seconds * 1000));
+    figures.cpuPerSecond = (cpuSeconds() - before) / (wall.nsecsElapsed() / 1e9);
+    view->stop();
     return figures;
 }
 
@@ -327,26 +466,35 @@ int main(int argc, char *argv[])
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
     const QString plotPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
-    std::printf("races of %.0f s driven with \"w\", 800 x 480, real clock and timers\n", seconds);
-    std::printf("%-22s %8s %8s %10s %10s %8s %10s\n", "race", "frames/s", "steps/s", "CPU/s", "floor/s",
-                "ratio", "places/s");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    std::printf("races of %.0f s driven with \"w\", %d x %d, real clock and timers\n", seconds, screen.width(),
+                screen.height());
+    std::printf("%-22s %8s %8s %8s %8s %6s %8s %7s %8s %8s %8s\n", "race", "frames/s", "steps/s", "CPU/s",
+                "floor/s", "ratio", "ref/s", "CPU/ref", "frag/px", "ref f/px", "places/s");
     std::vector<double> intervals60, intervals144;
+    auto row = [](const char *name, const RaceFigures &figures, double refreshRate, const ReferenceFigures &ref) {
+        const double floor = floorPerSecond(figures, refreshRate);
+        const double withSteps = ref.cpuPerSecond + figures.stepCpu * 60.0;
+        std::printf("%-22s %8.1f %8.1f %8.3f %8.3f %6.2f %8.3f %7.2f %8.2f %8.2f %8.1f\n", name,
+                    figures.framesPerSecond, figures.stepsPerSecond, figures.cpuPerSecond, floor,
+                    figures.cpuPerSecond / floor, withSteps, figures.cpuPerSecond / withSteps,
+                    figures.fragmentsPerPixel, ref.fragmentsPerPixel, figures.positionsPerSecond);
+    };
     for (int track = 1; track <= 3; ++track) {
+        const ReferenceFigures ref = reference(track, 60, seconds);
         const RaceFigures figures = race(track, 60, seconds);
         if (track == 1)
             intervals60 = figures.intervalsMs;
-        const double floor = floorPerSecond(figures, 60);
-        std::printf("Track %d at 60 Hz        %8.1f %8.1f %10.3f %10.3f %8.2f %10.1f\n", track,
-                    figures.framesPerSecond, figures.stepsPerSecond, figures.cpuPerSecond, floor,
-                    figures.cpuPerSecond / floor, figures.positionsPerSecond);
+        row(qPrintable(QString("Track %1 at 60 Hz").arg(track)), figures, 60, ref);
     }
+    const ReferenceFigures fastRef = reference(1, 144, seconds);
     const RaceFigures fast = race(1, 144, seconds);
     intervals144 = fast.intervalsMs;
-    const double fastFloor = floorPerSecond(fast, 144);
-    std::printf("Track 1 at 144 Hz       %8.1f %8.1f %10.3f %10.3f %8.2f %10.1f\n", fast.framesPerSecond,
-                fast.stepsPerSecond, fast.cpuPerSecond, fastFloor, fast.cpuPerSecond / fastFloor,
-                fast.positionsPerSecond);
+    row("Track 1 at 144 Hz", fast, 144, fastRef);
     std::printf("(CPU in cores; the floor is one frame's CPU x the refresh rate + one step's CPU x 60;\n"
+                " ref: a full-screen window painting one quad with a track's texture through the game's\n"
+                " shader program at the same rate, measured just before, + one step's CPU x 60;\n"
+                " frag/px: fragments shaded per pixel in one frame, by the GL's pipeline statistics;\n"
                 " places/s: distinct chassis positions the frames drew a second)\n");
 
     const StallFigures stalled = raceWithStalls(seconds);

@@ -9,6 +9,7 @@
 #include "game/padmapping.h"
 #include "game/keyboardtilt.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -39,6 +40,7 @@ private slots:
     void buttonsAndTriggers();
     void twoControllersAtOnce();
     void raceLeavesCtrlCToTheGame();
+    void mappingFileReachesTheControllerLayer();
     void controllerButtonsStandForTheirKeys_data();
     void controllerButtonsStandForTheirKeys();
     void driveHeldOnTwoDevices();
@@ -196,6 +198,46 @@ void GamepadTest::raceLeavesCtrlCToTheGame()
     sigaction(SIGTERM, &terminate, nullptr);
     QVERIFY(interruptKept);
     QVERIFY(terminateKept);
+}
+
+// The mapping file the player names is read by the game and handed to SDL: a controller it
+// describes is known while the race runs. A file that is not a regular one is passed over.
+void GamepadTest::mappingFileReachesTheControllerLayer()
+{
+    const char guidText[] = "03000000aaaa0000bbbb000000000000";
+    QTemporaryDir scratch;
+    const QString mappings = scratch.filePath("gamecontrollerdb.txt");
+    QFile file(mappings);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("# a controller of the player's own\n") + guidText
+               + ",Tarvola Test Pad,a:b0,b:b1,x:b2,y:b3,start:b6,leftx:a0,platform:Linux,\n");
+    file.close();
+    auto known = [&guidText] {
+        char *mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guidText));
+        const bool found = mapping && QByteArray(mapping).contains("Tarvola Test Pad");
+        SDL_free(mapping);
+        return found;
+    };
+    qputenv("SDL_GAMECONTROLLERCONFIG_FILE", QFile::encodeName(mappings));
+    bool withFile = false, withFolder = false;
+    {
+        Race race(1);
+        if (race.start()) {
+            race.run(0.1);
+            withFile = known();
+        }
+    }
+    qputenv("SDL_GAMECONTROLLERCONFIG_FILE", QFile::encodeName(scratch.path()));
+    {
+        Race race(1);
+        if (race.start()) {
+            race.run(0.1);
+            withFolder = !known();
+        }
+    }
+    qunsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    QVERIFY(withFile);
+    QVERIFY(withFolder);
 }
 
 void GamepadTest::controllerButtonsStandForTheirKeys_data()

@@ -1,5 +1,9 @@
 // The models: the vertex records, the bodies, the pictures on the screen, the matrix handed
 // to the shader, models made from nothing, and what a model gives back when it goes.
+#include "app/trackinfo.h"
+#include "game/chasecamera.h"
+#include "game/projection.h"
+#include "gfx/meshcells.h"
 #include "gfx/modelvertex.h"
 #include "gfx/objloader.h"
 #include "gfx/objmodel.h"
@@ -14,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -139,6 +145,13 @@ private slots:
     void missingPictureDrawsOpaqueBlack();
     void modelsWithoutTrianglesDrawNothingAndStandInAWorld();
     void releasedModelsGiveEverythingBack();
+    void trackCellsHoldEveryTriangleOnce_data();
+    void trackCellsHoldEveryTriangleOnce();
+    void boxesOffScreen_data();
+    void boxesOffScreen();
+    void cellsComeNearestFirst();
+    void trackDrawnNearestFirstLooksTheSame_data();
+    void trackDrawnNearestFirstLooksTheSame();
 
 private:
     // Draws the model at its body's place through the game's program with an identity
@@ -531,6 +544,141 @@ void ModelsTest::releasedModelsGiveEverythingBack()
     QVERIFY(gl->glIsBuffer(buffer));
     gl->glDeleteBuffers(1, &buffer);
     QCOMPARE(liveBulletBlocks - before, 0L);
+}
+
+void ModelsTest::trackCellsHoldEveryTriangleOnce_data()
+{
+    QTest::addColumn<int>("track");
+    QTest::newRow("Track 1") << 1;
+    QTest::newRow("Track 2") << 2;
+    QTest::newRow("Track 3") << 3;
+}
+
+// Every triangle of the track in exactly one cell, whole and with its corners in their order,
+// each cell one run of the buffer, and each cell's box around its vertices.
+void ModelsTest::trackCellsHoldEveryTriangleOnce()
+{
+    QFETCH(int, track);
+    const std::unique_ptr<TrackInfo> info(createTrackInfo(track));
+    ObjCorners corners;
+    delete loadObjMesh(info->objPath, corners);
+    const std::vector<ModelVertex> written = interleaveCorners(corners);
+    std::vector<ModelVertex> sorted = written;
+    const std::vector<MeshCell> cells = sortIntoCells(sorted, 8);
+    QVERIFY(cells.size() > 8 && cells.size() <= 64);
+    QCOMPARE(sorted.size(), written.size());
+
+    int next = 0;
+    for (const MeshCell &cell : cells) {
+        QCOMPARE(cell.first, next);
+        QVERIFY(cell.count > 0 && cell.count % 3 == 0);
+        next += cell.count;
+        for (int k = cell.first; k < cell.first + cell.count; ++k)
+            for (int a = 0; a < 3; ++a)
+                QVERIFY(sorted[size_t(k)].position[a] >= cell.low[a] && sorted[size_t(k)].position[a] <= cell.high[a]);
+    }
+    QCOMPARE(next, int(sorted.size()));
+
+    using Triangle = std::array<char, 3 * sizeof(ModelVertex)>;
+    auto triangles = [](const std::vector<ModelVertex> &vertices) {
+        std::vector<Triangle> out(vertices.size() / 3);
+        std::memcpy(out.data(), vertices.data(), out.size() * sizeof(Triangle));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    QVERIFY(triangles(sorted) == triangles(written));
+}
+
+// Boxes before the game's camera, which looks down +z from the origin with its near plane at
+// z = 1 and no far plane to speak of: one drawn in part is never left out.
+void ModelsTest::boxesOffScreen_data()
+{
+    QTest::addColumn<QVector<float>>("box"); // low x, y, z, high x, y, z
+    QTest::addColumn<bool>("offScreen");
+    QTest::newRow("straight ahead") << QVector<float>{-1, -1, 10, 1, 1, 12} << false;
+    QTest::newRow("around the eye") << QVector<float>{-1, -1, -1, 1, 1, 1.5f} << false;
+    QTest::newRow("behind the eye") << QVector<float>{-1, -1, -8, 1, 1, -5} << true;
+    QTest::newRow("nearer than the near plane") << QVector<float>{-1, -1, 0.2f, 1, 1, 0.5f} << true;
+    QTest::newRow("far to the left") << QVector<float>{-60, -1, 10, -40, 1, 12} << true;
+    QTest::newRow("across the left edge") << QVector<float>{-60, -1, 10, -5, 1, 12} << false;
+    QTest::newRow("high above") << QVector<float>{-1, 30, 10, 1, 40, 12} << true;
+    QTest::newRow("from behind the eye to far ahead") << QVector<float>{-1, -1, -5, 1, 1, 2000} << false;
+}
+
+void ModelsTest::boxesOffScreen()
+{
+    QFETCH(QVector<float>, box);
+    QFETCH(bool, offScreen);
+    float projection[16];
+    perspectiveProjection(projection, 800, 480);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    QCOMPARE(boxOffScreen(box.constData(), box.constData() + 3, 1.0f, identity, projection), offScreen);
+    // The same box at a tenth of its size, scaled up ten times as the track is.
+    float low[3], high[3];
+    for (int a = 0; a < 3; ++a) {
+        low[a] = box[a] / 10;
+        high[a] = box[3 + a] / 10;
+    }
+    QCOMPARE(boxOffScreen(low, high, 10.0f, identity, projection), offScreen);
+}
+
+void ModelsTest::cellsComeNearestFirst()
+{
+    std::vector<MeshCell> cells(4);
+    const float zs[4] = {50, 10, -20, 30}; // the third lies behind the eye
+    for (int i = 0; i < 4; ++i) {
+        cells[size_t(i)].low[0] = -1, cells[size_t(i)].low[1] = -1, cells[size_t(i)].low[2] = zs[i] - 1;
+        cells[size_t(i)].high[0] = 1, cells[size_t(i)].high[1] = 1, cells[size_t(i)].high[2] = zs[i] + 1;
+    }
+    float projection[16];
+    perspectiveProjection(projection, 800, 480);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::vector<int> order;
+    cellsNearestFirst(cells, 1.0f, identity, projection, order);
+    QCOMPARE(order, (std::vector<int>{1, 3, 0}));
+}
+
+void ModelsTest::trackDrawnNearestFirstLooksTheSame_data()
+{
+    trackCellsHoldEveryTriangleOnce_data();
+}
+
+// The track from the truck's start, drawn in cells nearest first, gives the picture of the
+// track drawn as its file lists it, pixel for pixel, at the game's own projection.
+void ModelsTest::trackDrawnNearestFirstLooksTheSame()
+{
+    QFETCH(int, track);
+    const std::unique_ptr<TrackInfo> info(createTrackInfo(track));
+    GLSurface view(320);
+    QVERIFY(view.ready);
+    view.makeCurrent();
+    const GLuint trackProgram = buildShaderProgram(vertexShaderText, fragmentShaderText);
+    QOpenGLFunctions *gl = view.gl;
+    float projection[16];
+    perspectiveProjection(projection, 320, 320);
+    QImage pictures[2];
+    for (int inCells = 0; inCells < 2; ++inCells) {
+        ObjModel model(info->objPath, info->pngPath, 0, btVector3(0.1f, 0.1f, 0.1f), 10, 1,
+                       inCells ? ObjModel::Triangles::InCells : ObjModel::Triangles::AsWritten);
+        view.clear(sky.redF(), sky.greenF(), sky.blueF());
+        gl->glUseProgram(trackProgram);
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(trackProgram, "projection"), 1, GL_FALSE, projection);
+        float matrix[16];
+        chaseCameraStart(matrix);
+        const btQuaternion heading(btVector3(0, 1, 0), info->startHeading);
+        chaseCameraFollow(matrix, heading, info->startPosition.x(), info->startPosition.y(), info->startPosition.z());
+        const GLint matrixAt = gl->glGetUniformLocation(trackProgram, "matrix");
+        const GLint scaleAt = gl->glGetUniformLocation(trackProgram, "scale");
+        if (inCells)
+            model.drawNearestFirst(matrixAt, matrix, scaleAt, 10.0f, projection);
+        else
+            model.drawTransformed(matrixAt, matrix, scaleAt, 10.0f);
+        pictures[inCells] = view.readBack();
+        gl->glUseProgram(0);
+    }
+    gl->glDeleteProgram(trackProgram);
+    QVERIFY(pixelsNotOf(pictures[0], sky) > 320 * 320 / 3);
+    QCOMPARE(differingPixels(pictures[0], pictures[1], 0), 0);
 }
 
 QTEST_MAIN(ModelsTest)

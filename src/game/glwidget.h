@@ -111,6 +111,8 @@ private:
     void takeHeldControls();
     void readControls(qint64 now);
     void drawAtPlace(ObjModel *model, const btTransform &place, float view[16]);
+    void drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
+                       const btQuaternion &chassisRotation, float view[16]);
     void timeLap(const btVector3 &position, qint64 stepTime);
     void countFrame();
     void capturePose(RacePose &pose) const;

@@ -52,25 +52,17 @@ void GLWidget::paintEvent(QPaintEvent *)
     btQuaternion chassisRotation;
     chassis.getBasis().getRotation(chassisRotation);
 
-    trackModel->drawTransformed(matrixLocation, view, scaleLocation, 10.0f);
-
+    // Nearest first, so that the depth test turns away what they hide before it is shaded:
+    // the truck and its wheels, the crates, then the track, its own parts nearest first too.
+    // The picture is the same in any order: nothing of one model lies at exactly the depth
+    // of another.
+    drawTruckBody(chassis, orientation, chassisRotation, view);
     for (int i = 0; i < shown.wheelCount; ++i)
         drawAtPlace(wheelModel, shown.wheels[i], view);
-
-    // The body sits 0.8 above the chassis origin. Its angle comes from the transform and its
-    // axis from the body's orientation: both are the chassis's rotation.
-    std::memcpy(savedView, view, sizeof savedView);
-    translateView(view, chassis.getOrigin().x(), chassis.getOrigin().y() + 0.8f, chassis.getOrigin().z());
-    float axis[3];
-    quaternionAxis(orientation.x(), orientation.y(), orientation.z(), orientation.w(), axis);
-    rotateView(view, angleInDegrees(quaternionAngle(chassisRotation.w())), axis[0], axis[1], axis[2]);
-    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
-    gl->glUniform1f(scaleLocation, 0.65f);
-    truckModel->draw();
-    std::memcpy(view, savedView, sizeof savedView);
-
     for (int i = 0; i < shown.crateCount; ++i)
         drawAtPlace(crateModel, shown.crates[i], view);
+    trackModel->drawNearestFirst(matrixLocation, view, scaleLocation, 10.0f, projectionMatrix);
+    // Blended over the opaque picture, so after all of it.
     drawGhost(view);
 
     countFrame();
@@ -87,6 +79,23 @@ void GLWidget::paintEvent(QPaintEvent *)
     drawTexts(painter);
     painter.end();
     swapBuffers();
+}
+
+// The body sits 0.8 above the chassis origin. Its angle comes from the transform and its
+// axis from the body's orientation: both are the chassis's rotation.
+void GLWidget::drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
+                             const btQuaternion &chassisRotation, float view[16])
+{
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+    std::memcpy(savedView, view, sizeof savedView);
+    translateView(view, chassis.getOrigin().x(), chassis.getOrigin().y() + 0.8f, chassis.getOrigin().z());
+    float axis[3];
+    quaternionAxis(orientation.x(), orientation.y(), orientation.z(), orientation.w(), axis);
+    rotateView(view, angleInDegrees(quaternionAngle(chassisRotation.w())), axis[0], axis[1], axis[2]);
+    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
+    gl->glUniform1f(scaleLocation, 0.65f);
+    truckModel->draw();
+    std::memcpy(view, savedView, sizeof savedView);
 }
 
 // A wheel or a crate where the physics last put it: the view moved and turned into the

@@ -21,7 +21,8 @@ bool GLWidget::buildWorld()
                                         : tr("the model %1 could not be loaded.").arg(objPath));
         return false;
     };
-    trackModel = new ObjModel(trackInfo->objPath, trackInfo->pngPath, 0, btVector3(0.1f, 0.1f, 0.1f), 10, 1);
+    trackModel = new ObjModel(trackInfo->objPath, trackInfo->pngPath, 0, btVector3(0.1f, 0.1f, 0.1f), 10, 1,
+                              ObjModel::Triangles::InCells);
     if (!loaded(trackModel, trackInfo->objPath))
         return false;
     const QString truckPath = QStringLiteral(":/textures/truck.obj");

@@ -14,7 +14,7 @@
 #include <cstring>
 
 ObjModel::ObjModel(const QString &objPath, const QString &pngPath, float mass,
-                   const btVector3 &position, float collisionScale, float friction)
+                   const btVector3 &position, float collisionScale, float friction, Triangles triangles)
 {
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     context = QOpenGLContext::currentContext();
@@ -26,6 +26,10 @@ ObjModel::ObjModel(const QString &objPath, const QString &pngPath, float mass,
         vertexCount = corners.cornerCount();
         vertices = interleaveCorners(corners);
     }
+    // Eight by eight over the ground: a track's hills and bends fall into cells small enough
+    // to order, and a frame makes no more than 64 draw calls for it.
+    if (triangles == Triangles::InCells)
+        cells = sortIntoCells(vertices, 8);
 
     // A text without triangles still gets a body. Bullet cannot build a bounding volume
     // tree or a hull from nothing, so such a model stands on an empty shape, which every
@@ -91,7 +95,7 @@ void ObjModel::addBodyTo(btDynamicsWorld *world)
     bodyInWorld = true;
 }
 
-void ObjModel::draw()
+void ObjModel::bindArrays()
 {
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     gl->glBindTexture(GL_TEXTURE_2D, texture);
@@ -106,12 +110,24 @@ void ObjModel::draw()
                               reinterpret_cast<const void *>(offsetof(ModelVertex, texCoord)));
     gl->glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void *>(offsetof(ModelVertex, normal)));
+}
+
+void ObjModel::draw()
+{
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    bindArrays();
     gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    releaseArrays();
+}
+
+void ObjModel::releaseArrays()
+{
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void ObjModel::drawTransformed(GLint matrixUniform, float matrix[16], GLint scaleUniform, float scale)
+void ObjModel::placeAtBody(float matrix[16])
 {
     std::memcpy(matrixBackup, matrix, sizeof matrixBackup);
 
@@ -124,11 +140,35 @@ void ObjModel::drawTransformed(GLint matrixUniform, float matrix[16], GLint scal
     transform.getBasis().getRotation(rotation);
     const btVector3 axis = rotation.getAxis();
     rotateViewRadians(matrix, rotation.getAngle(), axis.x(), axis.y(), axis.z());
+}
 
+void ObjModel::drawTransformed(GLint matrixUniform, float matrix[16], GLint scaleUniform, float scale)
+{
+    placeAtBody(matrix);
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     gl->glUniformMatrix4fv(matrixUniform, 1, GL_FALSE, matrix);
     gl->glUniform1f(scaleUniform, scale);
     draw();
+
+    std::memcpy(matrix, matrixBackup, sizeof matrixBackup);
+}
+
+void ObjModel::drawNearestFirst(GLint matrixUniform, float matrix[16], GLint scaleUniform, float scale,
+                                const float projection[16])
+{
+    if (cells.empty()) {
+        drawTransformed(matrixUniform, matrix, scaleUniform, scale);
+        return;
+    }
+    placeAtBody(matrix);
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    gl->glUniformMatrix4fv(matrixUniform, 1, GL_FALSE, matrix);
+    gl->glUniform1f(scaleUniform, scale);
+    cellsNearestFirst(cells, scale, matrix, projection, cellOrder);
+    bindArrays();
+    for (int cell : cellOrder)
+        gl->glDrawArrays(GL_TRIANGLES, cells[size_t(cell)].first, cells[size_t(cell)].count);
+    releaseArrays();
 
     std::memcpy(matrix, matrixBackup, sizeof matrixBackup);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gfx/meshcells.h"
+
 #include <LinearMath/btVector3.h>
 
 #include <QPointer>
@@ -20,8 +22,10 @@ class ObjModel
 public:
     // A mass of exactly 0 gives a static body on a triangle-mesh shape, any other mass a
     // dynamic body on a convex shape. collisionScale scales the shape, not the drawing.
+    // In cells: the triangles sorted into cells that drawNearestFirst can order (a track).
+    enum class Triangles { AsWritten, InCells };
     ObjModel(const QString &objPath, const QString &pngPath, float mass, const btVector3 &position,
-             float collisionScale, float friction);
+             float collisionScale, float friction, Triangles triangles = Triangles::AsWritten);
     // Releases the shape and its mesh, the body and its motion state unless a world took
     // them, and the buffer and texture when their context is current.
     ~ObjModel();
@@ -35,6 +39,10 @@ public:
     // translation and rotation is uploaded with the scale; on return the caller's array
     // holds its value from entry again.
     void drawTransformed(GLint matrixUniform, float matrix[16], GLint scaleUniform, float scale);
+    // The same, its cells nearest the eye first and those off the screen left out, for the
+    // projection the caller has uploaded. A model not built in cells draws as a whole.
+    void drawNearestFirst(GLint matrixUniform, float matrix[16], GLint scaleUniform, float scale,
+                          const float projection[16]);
 
     // Adds the body to the world, whose owner from then on removes and deletes the body
     // and its motion state.
@@ -49,9 +57,16 @@ public:
     GLuint vertexBuffer = 0;
     int vertexCount = 0;
     float matrixBackup[16] = {};
+    std::vector<MeshCell> cells;
 
 private:
+    // The body's translation and rotation applied to the caller's matrix, which is saved first.
+    void placeAtBody(float matrix[16]);
+    void bindArrays();
+    void releaseArrays();
+
     btTriangleMesh *mesh = nullptr;
+    std::vector<int> cellOrder;
     btCollisionShape *shape = nullptr;
     bool bodyInWorld = false;
     QPointer<QOpenGLContext> context;
