@@ -75,6 +75,8 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     audioEnabled = audio;
 
     setAttribute(Qt::WA_DeleteOnClose);
+    // A touch screen's fingers come as touches, each followed on its own, not as one mouse.
+    setAttribute(Qt::WA_AcceptTouchEvents);
 
     tickTimer = new QTimer(this);
     // Woken for each step and frame to the millisecond, not to the coarse timer's 5 %.

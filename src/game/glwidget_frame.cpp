@@ -77,6 +77,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 
     drawMap(painter);
     drawTexts(painter);
+    drawTouchControls(painter);
     painter.end();
     swapBuffers();
 }
