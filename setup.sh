@@ -20,6 +20,7 @@ fi
 packages="
   cmake g++ make pkg-config git
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libxcb1-dev libxcb-randr0-dev
+  qtwayland5
   libbullet-dev libtinyobjloader-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
@@ -29,6 +30,7 @@ packages="
   libx11-dev libxtst-dev
   pulseaudio pulseaudio-utils
   openbox xdotool
+  sway wtype grim
   clang libclang-rt-14-dev
   scdoc librsvg2-bin groff-base man-db file
   debhelper dpkg-dev fakeroot lintian appstream

@@ -22,6 +22,7 @@ struct GameViewProbe
     static bool backHeld(const GLWidget *view) { return view->controls.held(Control::Back); }
     static const RaceControls &controls(const GLWidget *view) { return view->controls; }
     static bool closeShown(const GLWidget *view) { return view->closeShown; }
+    static bool touchControlsShown(const GLWidget *view) { return view->touchControlsShown; }
     static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
     static QTimer *tickTimer(const GLWidget *view) { return view->tickTimer; }
     static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }

@@ -586,8 +586,9 @@ void FormsTest::helpDocumentStyle()
     const QTextDocument *doc = ui.textBrowser->document();
 
     // The seventeen paragraphs of the help, the lines about the computer's keys and the map, the one
-    // about game controllers and the one about which tilt sensor steers.
-    QCOMPARE(doc->blockCount(), 28);
+    // about game controllers, the one about which tilt sensor steers and the one about the touch
+    // screen's pedals.
+    QCOMPARE(doc->blockCount(), 29);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QByteArray where = QByteArray::number(block.blockNumber() + 1);
         const QTextBlockFormat format = block.blockFormat();
@@ -652,6 +653,10 @@ void FormsTest::helpParagraphs_data()
         {"Tilt sensor - the handset's; without it a phone's or tablet's accelerometer (Industrial I/O); "
          "without either, the keys",
          "Tilt sensor"},
+        {"Touch screen - the pedals appear at the first touch: drive at the lower right, brake and reverse at "
+         "the left, the arrows beside it steer where no tilt sensor does, r and u as the keys; a touch "
+         "elsewhere shows or hides Close",
+         "Touch screen"},
     };
     int number = 0;
     for (const auto &p : paragraphs) {

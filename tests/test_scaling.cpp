@@ -3,8 +3,9 @@
 // the menu, the settings screen, the help screen and a race opened from them through their
 // buttons are measured on the X server. Every screen covers the whole screen; the race is
 // drawn at the screen's own resolution; its lap texts lie in the bottom 15 % of the screen
-// with digits at least 2.5 % of its height. On a screen narrower than the handset the
+// with digits at least 2.5 % of the height the design fills. On a screen narrower than the handset the
 // settings screen's fifteen sliders and their labels all lie on the screen, apart.
+#include "app/displayplatform.h"
 #include "app/screenscale.h"
 #include "app/xscreensize.h"
 #include "app/stackedwindow.h"
@@ -161,6 +162,9 @@ class ScalingTest : public QObject
 private slots:
     void designScaleFitsTheHandsetToTheScreen_data();
     void designScaleFitsTheHandsetToTheScreen();
+    void screenSizeIsAskedOfXOnlyWhereQtWillUseX_data();
+    void screenSizeIsAskedOfXOnlyWhereQtWillUseX();
+    void platformArgumentIsReadAsQtReadsIt();
     void slidersGiveWayOnlyToANarrowerScreen_data();
     void slidersGiveWayOnlyToANarrowerScreen();
     void everyScreenCoversTheScreenAndTheLapTextsTheBottom();
@@ -198,6 +202,57 @@ void ScalingTest::designScaleFitsTheHandsetToTheScreen()
     // The design fits, and the screen is that many logical pixels, to rounding.
     QCOMPARE(QSize(qRound(width / chosen), qRound(height / chosen)), logical);
     QVERIFY(chosen == 1.0 || (logical.width() >= 800 && logical.height() >= 480));
+}
+
+Q_DECLARE_METATYPE(ScreenSizeSource)
+
+void ScalingTest::screenSizeIsAskedOfXOnlyWhereQtWillUseX_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<bool>("x");
+    QTest::addColumn<bool>("wayland");
+    QTest::addColumn<ScreenSizeSource>("source");
+    const ScreenSizeSource X = ScreenSizeSource::XServer;
+    const ScreenSizeSource App = ScreenSizeSource::Application;
+    const ScreenSizeSource None = ScreenSizeSource::None;
+    QTest::newRow("an X desktop") << QByteArray() << QByteArray() << QByteArray("x11") << true << false << X;
+    QTest::newRow("DISPLAY alone") << QByteArray() << QByteArray() << QByteArray() << true << false << X;
+    QTest::newRow("QT_QPA_PLATFORM=xcb") << QByteArray() << QByteArray("xcb") << QByteArray() << true << true << X;
+    QTest::newRow("xcb named, no DISPLAY") << QByteArray() << QByteArray("xcb") << QByteArray() << false << true << App;
+    QTest::newRow("QT_QPA_PLATFORM=wayland beside X") << QByteArray() << QByteArray("wayland") << QByteArray() << true << true << App;
+    QTest::newRow("a Wayland session with X beside it") << QByteArray() << QByteArray() << QByteArray("wayland") << true << true << App;
+    QTest::newRow("a Wayland session, no X") << QByteArray() << QByteArray() << QByteArray("wayland") << false << true << App;
+    QTest::newRow("WAYLAND_DISPLAY alone") << QByteArray() << QByteArray() << QByteArray() << false << true << App;
+    QTest::newRow("-platform wayland over QT_QPA_PLATFORM=xcb") << QByteArray("wayland") << QByteArray("xcb") << QByteArray() << true << true << App;
+    QTest::newRow("-platform xcb in a Wayland session") << QByteArray("xcb") << QByteArray() << QByteArray("wayland") << true << true << X;
+    QTest::newRow("a list tried in order: Wayland first") << QByteArray() << QByteArray("wayland;xcb") << QByteArray() << true << true << App;
+    QTest::newRow("a list tried in order: X first") << QByteArray() << QByteArray("xcb;wayland") << QByteArray() << true << true << X;
+    QTest::newRow("offscreen") << QByteArray() << QByteArray("offscreen") << QByteArray() << true << false << App;
+    QTest::newRow("no display at all") << QByteArray() << QByteArray() << QByteArray() << false << false << None;
+    QTest::newRow("a Wayland session without its display") << QByteArray() << QByteArray() << QByteArray("wayland") << false << false << None;
+}
+
+void ScalingTest::screenSizeIsAskedOfXOnlyWhereQtWillUseX()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, session);
+    QFETCH(bool, x);
+    QFETCH(bool, wayland);
+    QFETCH(ScreenSizeSource, source);
+    QCOMPARE(screenSizeSource(DisplayEnvironment{argument, variable, session, x, wayland}), source);
+}
+
+void ScalingTest::platformArgumentIsReadAsQtReadsIt()
+{
+    char program[] = "tarvola", single[] = "-platform", doubled[] = "--platform", wayland[] = "wayland",
+         xcb[] = "xcb", window[] = "--window";
+    char *lastWins[] = {program, single, xcb, window, doubled, wayland, nullptr};
+    QCOMPARE(displayEnvironment(6, lastWins).platformArgument, QByteArray("wayland"));
+    char *withoutValue[] = {program, window, single, nullptr};
+    QCOMPARE(displayEnvironment(3, withoutValue).platformArgument, QByteArray());
 }
 
 void ScalingTest::slidersGiveWayOnlyToANarrowerScreen_data()
@@ -271,13 +326,17 @@ void ScalingTest::everyScreenCoversTheScreenAndTheLapTextsTheBottom()
     const QRect texts = changedInLowerHalf(before, after);
     const double top = double(texts.top()) / screen.height();
     const double bottom = double(texts.bottom() + 1) / screen.height();
-    const double digits = double(texts.height()) / screen.height();
-    qInfo("lap texts: rows %d to %d of %d (%.1f %% to %.1f %%), %d pixels high (%.2f %% of the screen), x %d to %d",
+    // Against the height the handset's 5:3 design fills on this screen: the screen's height
+    // on a desktop, 3/5 of its width on a phone held upright, where the texts keep the size
+    // they have on the handset.
+    const double designHeight = qMin(double(screen.height()), screen.width() * 480.0 / 800.0);
+    const double digits = texts.height() / designHeight;
+    qInfo("lap texts: rows %d to %d of %d (%.1f %% to %.1f %%), %d pixels high (%.2f %% of the design's height), x %d to %d",
           texts.top(), texts.bottom(), screen.height(), 100 * top, 100 * bottom, texts.height(), 100 * digits,
           texts.left(), texts.right());
     QVERIFY(!texts.isEmpty());
     QVERIFY2(top >= 0.85 && bottom <= 1.0, "the lap texts are not in the bottom 15 % of the screen");
-    QVERIFY2(digits >= 0.025, "the lap texts' digits are smaller than 2.5 % of the screen's height");
+    QVERIFY2(digits >= 0.025, "the lap texts' digits are smaller than 2.5 % of the design's height");
     QVERIFY2(texts.right() < screen.width() / 2, "the lap texts are not at the left");
 
     delete menu.data();

@@ -8,6 +8,7 @@
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
 #include "ui/mainwidget.h"
+#include "ui/menupicture.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -106,6 +107,8 @@ private slots:
     void cleanup();
     void menuFillsTheScreen();
     void menuButtonsShowThePictureThrough();
+    void menuPictureKeepsItsProportions_data();
+    void menuPictureKeepsItsProportions();
     void trackButtonOpensItsSettingsScreen_data();
     void trackButtonOpensItsSettingsScreen();
     void backToMenuDestroysTheScreenAndChoosingAgainMakesANewOne();
@@ -149,18 +152,24 @@ void ScreenFlowTest::menuFillsTheScreen()
     QCOMPARE(menu->musicCheck->checkState(), Qt::Checked);
 }
 
-// Each button is a 20 % white panel over the menu's picture, which is stretched over the
-// whole menu (one to one on the handset's 800 x 480): a point of the panel away from its
-// label is the picture's point under it lightened by a fifth.
+// Each button is a 20 % white panel over the menu's picture, which lies across the whole
+// menu in its own proportions (one to one on the handset's 800 x 480, with the sky's and the
+// road's colours above and below it on a taller screen): a point of the panel away from its
+// label is the picture's point under it, or the band's colour, lightened by a fifth.
 void ScreenFlowTest::menuButtonsShowThePictureThrough()
 {
     const QImage picture = QImage(QStringLiteral(":/textures/menuback.png")).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture.size(), QSize(800, 480));
+    const QRectF place = menuPicturePlace(picture.size(), menu->size());
+    QCOMPARE(place.width(), double(menu->width()));
+    QCOMPARE(place.height() / place.width(), 480.0 / 800.0);
     const QImage shown = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (QPushButton *button : {menu->lbutton1, menu->lbutton2, menu->lbutton3, menu->helpButton, menu->quitButton}) {
         const QPoint point = button->mapTo(menu, QPoint(button->width() / 8, button->height() / 2));
-        const QColor under(picture.pixel(point.x() * picture.width() / menu->width(),
-                                         point.y() * picture.height() / menu->height()));
+        const QColor under = point.y() < place.top()     ? pictureEdgeColour(picture, true)
+                             : point.y() >= place.bottom() ? pictureEdgeColour(picture, false)
+                             : QColor(picture.pixel(int((point.x() - place.left()) * picture.width() / place.width()),
+                                                    int((point.y() - place.top()) * picture.height() / place.height())));
         const QColor seen(shown.pixel(point));
         const int expected[3] = {under.red(), under.green(), under.blue()};
         const int got[3] = {seen.red(), seen.green(), seen.blue()};
@@ -170,6 +179,42 @@ void ScreenFlowTest::menuButtonsShowThePictureThrough()
                      qPrintable(QStringLiteral("%1: %2 over %3").arg(button->text(), seen.name(), under.name())));
         }
     }
+}
+
+void ScreenFlowTest::menuPictureKeepsItsProportions_data()
+{
+    QTest::addColumn<QSizeF>("picture");
+    QTest::addColumn<QSizeF>("screen");
+    QTest::addColumn<QRectF>("place");
+    const QSizeF menu(800, 480);
+    QTest::newRow("the handset: one to one") << menu << QSizeF(800, 480) << QRectF(0, 0, 800, 480);
+    QTest::newRow("16:9 as 864 x 486: a little off the top and bottom") << menu << QSizeF(864, 486) << QRectF(0, -16.2, 864, 518.4);
+    QTest::newRow("2:1 landscape phone") << menu << QSizeF(1440, 720) << QRectF(0, -72, 1440, 864);
+    QTest::newRow("5:4: bands") << menu << QSizeF(800, 640) << QRectF(0, 80, 800, 480);
+    QTest::newRow("a phone held upright") << menu << QSizeF(720, 1440) << QRectF(0, 504, 720, 432);
+    QTest::newRow("no picture: the whole screen") << QSizeF() << QSizeF(720, 1440) << QRectF(0, 0, 720, 1440);
+}
+
+void ScreenFlowTest::menuPictureKeepsItsProportions()
+{
+    QFETCH(QSizeF, picture);
+    QFETCH(QSizeF, screen);
+    QFETCH(QRectF, place);
+    const QRectF got = menuPicturePlace(picture, screen);
+    QVERIFY2(qAbs(got.left() - place.left()) < 1e-9 && qAbs(got.top() - place.top()) < 1e-9
+                 && qAbs(got.width() - place.width()) < 1e-9 && qAbs(got.height() - place.height()) < 1e-9,
+             qPrintable(QStringLiteral("%1, %2, %3 x %4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
+
+    // The bands take the colours of the picture's own top and bottom rows.
+    QImage striped(4, 3, QImage::Format_RGB32);
+    striped.fill(Qt::green);
+    for (int x = 0; x < 4; ++x) {
+        striped.setPixel(x, 0, x % 2 ? qRgb(0, 0, 200) : qRgb(0, 0, 100));
+        striped.setPixel(x, 2, qRgb(90, 90, 90));
+    }
+    QCOMPARE(pictureEdgeColour(striped, true), QColor(0, 0, 150));
+    QCOMPARE(pictureEdgeColour(striped, false), QColor(90, 90, 90));
+    QCOMPARE(pictureEdgeColour(QImage(), true), QColor(Qt::black));
 }
 
 void ScreenFlowTest::trackButtonOpensItsSettingsScreen_data()

@@ -1,5 +1,6 @@
 #include "app/screenscale.h"
 
+#include "app/displayplatform.h"
 #include "app/xscreensize.h"
 
 #include <QByteArray>
@@ -29,16 +30,26 @@ double designScale(int screenWidth, int screenHeight)
     return exact >= 0.97 * fit ? exact : fit;
 }
 
+void useDesignFontResolution()
+{
+    if (!qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", "96");
+}
+
 void scaleToScreen(int argc, char *argv[], XScreenQuery &query)
 {
+    useDesignFontResolution();
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
         return;
     QSize size;
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if ((platform.isEmpty() || platform.startsWith("xcb")) && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    // What the platform already multiplies by: a compositor's output scale (2 on many
+    // phones) is applied by Qt on top of the factor set here.
+    double platformRatio = 1.0;
+    const ScreenSizeSource source = screenSizeSource(displayEnvironment(argc, argv));
+    if (source == ScreenSizeSource::XServer) {
         // On X the server answers in a few milliseconds.
         size = query.primarySize();
-    } else if (!platform.isEmpty() || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    } else if (source == ScreenSizeSource::Application) {
         // Elsewhere the screen's size is known only to an application connected to the
         // display, and the scale of an application is fixed when it is made: this one only
         // measures. It gets copies of the arguments, since Qt takes its own options out of
@@ -50,10 +61,12 @@ void scaleToScreen(int argc, char *argv[], XScreenQuery &query)
         arguments.push_back(nullptr);
         int count = argc;
         QGuiApplication measuring(count, arguments.data());
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            size = screen->size() * screen->devicePixelRatio();
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            platformRatio = screen->devicePixelRatio();
+            size = screen->size() * platformRatio;
+        }
     }
     // Without a display the real application will say so itself.
     if (size.isValid())
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(designScale(size.width(), size.height()), 'g', 17));
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(designScale(size.width(), size.height()) / platformRatio, 'g', 17));
 }

@@ -19,8 +19,16 @@ class XScreenQuery;
 // Asks the display for its primary screen's size (the X server through the query, whose
 // connection the caller closes once the application exists, or elsewhere an application of
 // its own that is gone again on return) and sets QT_SCALE_FACTOR from it for the application
-// made next. A factor the user set in QT_SCALE_FACTOR is kept; without a display nothing is
-// set.
+// made next: the design's pixels cover as many of the screen's pixels as on X, also where a
+// compositor scales its output itself (as phones' do, by 2 or 3). A factor the user set in
+// QT_SCALE_FACTOR is kept; without a display nothing is set.
 void scaleToScreen(int argc, char *argv[], XScreenQuery &query);
+
+// The forms' texts are set in points, which X turns into pixels by the monitor's size in
+// millimetres (Xvfb's 99.9 dots an inch, a laptop's 150) and Wayland at 96 dots an inch: for
+// the design's texts to keep their place in it on every screen and platform, points are
+// taken at 96 dots an inch everywhere, for the application made next. A resolution the user
+// set in QT_FONT_DPI is kept. scaleToScreen does this too.
+void useDesignFontResolution();
 
 #endif

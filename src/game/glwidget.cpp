@@ -8,6 +8,7 @@
 #include "game/layoutplace.h"
 #include "game/projection.h"
 #include "game/racemap.h"
+#include "game/rimmedglyphs.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
@@ -74,6 +75,8 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     audioEnabled = audio;
 
     setAttribute(Qt::WA_DeleteOnClose);
+    // A touch screen's fingers come as touches, each followed on its own, not as one mouse.
+    setAttribute(Qt::WA_AcceptTouchEvents);
 
     tickTimer = new QTimer(this);
     // Woken for each step and frame to the millisecond, not to the coarse timer's 5 %.
@@ -91,8 +94,10 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     textFont.setPixelSize(raceTextPixelSize);
     setFont(textFont);
     // The captions smaller than the figures they name, and in a lighter ink.
-    labelFont = textFont;
-    labelFont.setPixelSize(raceLabelPixelSize);
+    figureGlyphs = std::make_unique<RimmedGlyphs>(textFont, Qt::black);
+    QFont captionFont = textFont;
+    captionFont.setPixelSize(raceLabelPixelSize);
+    captionGlyphs = std::make_unique<RimmedGlyphs>(captionFont, captionInk);
     if (this->trackInfo)
         raceMap = std::make_unique<RaceMap>(*this->trackInfo);
 

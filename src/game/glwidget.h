@@ -9,9 +9,9 @@
 #include "game/racecontrols.h"
 #include "game/racepose.h"
 #include "game/steppacer.h"
+#include "game/touchfingers.h"
 
 #include <QByteArray>
-#include <QFont>
 #include <QGLWidget>
 #include <QList>
 #include <QString>
@@ -33,9 +33,11 @@ class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class ObjModel;
 class RaceMap;
+class RimmedGlyphs;
 class QPainter;
 class QPushButton;
 class QTimer;
+class QTouchEvent;
 struct CarSettings;
 struct TrackInfo;
 
@@ -82,6 +84,7 @@ signals:
     void raceNotStarted(const QString &message);
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -119,6 +122,11 @@ private:
     void stepWorld();
     void scheduleNextTick(qint64 now);
     void drawTexts(QPainter &painter);
+    // The touch screen's controls: a touch screen's fingers reach them through the view's
+    // event(), and once the race has had one the frame draws them.
+    void takeTouch(QTouchEvent *event);
+    void takeTouchActions();
+    void drawTouchControls(QPainter &painter);
     void drawMap(QPainter &painter);
     // The track's record and its ghost (glwidget_records.cpp).
     void startRecords();
@@ -162,6 +170,9 @@ private:
     QTimer *rateTimer = nullptr;
     int frameCount = 0;
     bool closeShown = false;
+    bool touchControlsShown = false;  // from the first finger of a touch screen on
+    TouchFingers touchFingers;
+    std::vector<TouchAction> touchActions;  // kept between touches, so a touch allocates nothing
     QPushButton *closeButton = nullptr;
     GLuint program = 0;
     float steering = 0.0f;
@@ -198,7 +209,9 @@ private:
     // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
     double frameRateShown = 0.0;
     RaceTexts textsShown = RaceTexts::all;
-    QFont labelFont;  // the bottom texts' captions
+    // The texts' letters in their rims: the figures, and the bottom texts' captions.
+    std::unique_ptr<RimmedGlyphs> figureGlyphs;
+    std::unique_ptr<RimmedGlyphs> captionGlyphs;
     // The map in the corner, shown until "m" hides it.
     std::unique_ptr<RaceMap> raceMap;
     bool mapShown = true;

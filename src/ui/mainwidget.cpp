@@ -4,11 +4,12 @@
 #include "app/trackinfo.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
+#include "ui/menupicture.h"
 #include "ui/screenkeys.h"
 #include "ui/translucentpanels.h"
 
+#include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 
 mainWidget *theMainWidget = nullptr;
@@ -106,9 +107,19 @@ void mainWidget::onAudioStateChanged(int state)
 void mainWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    // Loaded at every paint and stretched over the whole menu; a missing picture draws nothing.
-    const QPixmap background(QStringLiteral(":/textures/menuback.png"));
-    painter.drawPixmap(QRectF(0, 0, width(), height()), background, QRectF());
+    // Loaded at every paint, over the whole width of the menu in its own proportions; on a
+    // screen taller than it the sky goes on above it and the road below. A missing picture
+    // draws nothing.
+    const QImage background(QStringLiteral(":/textures/menuback.png"));
+    if (!background.isNull()) {
+        const QRectF place = menuPicturePlace(background.size(), size());
+        if (place.top() > 0) {
+            painter.fillRect(QRectF(0, 0, width(), place.top()), pictureEdgeColour(background, true));
+            painter.fillRect(QRectF(0, place.bottom(), width(), height() - place.bottom()),
+                             pictureEdgeColour(background, false));
+        }
+        painter.drawImage(place, background);
+    }
     painter.end();
     QWidget::paintEvent(event);
     // Once this frame is on the screen.

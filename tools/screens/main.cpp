@@ -1,12 +1,15 @@
 // The game's three screens as a desktop player sees them: `screens <outdir> [width]` starts
 // the menu as the game does on this display, presses "Track 1", then "Apply", lets the truck
 // settle for three seconds, and saves the whole screen each time, window manager and all, as
-// <W>x<H>-menu.png, <W>x<H>-settings.png and <W>x<H>-race.png. With a width, pictures wider
-// than it are saved shrunk to it, for pages that show them side by side.
+// <W>x<H>-menu.png, <W>x<H>-settings.png and <W>x<H>-race.png; then a thumb on the race's
+// drive pedal brings up the touch controls, saved after a second as <W>x<H>-touch.png. With a
+// width, pictures wider than it are saved shrunk to it, for pages that show them side by side.
 #include "app/glpaintengine.h"
 #include "app/screenscale.h"
 #include "app/xscreensize.h"
 #include "pictures/pinned.h"
+#include "game/glwidget.h"
+#include "game/touchlayout.h"
 #include "ui/carsettingswidget.h"
 #include "ui/mainwidget.h"
 
@@ -93,6 +96,17 @@ int main(int argc, char *argv[])
     wait(3000);
     if (!save(out, QStringLiteral("race"), width))
         return 1;
+
+    GLWidget *view = settings->findChild<GLWidget *>();
+    if (!view)
+        return 1;
+    QTouchDevice *touchScreen = QTest::createTouchDevice(QTouchDevice::TouchScreen);
+    const QPoint drive = touchLayout(view->size(), true).drive.center().toPoint();
+    QTest::touchEvent(view, touchScreen).press(0, drive, view);
+    wait(1000);
+    if (!save(out, QStringLiteral("touch"), width))
+        return 1;
+    QTest::touchEvent(view, touchScreen).release(0, drive, view);
     delete menu;
     return 0;
 }
