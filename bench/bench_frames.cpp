@@ -1,6 +1,8 @@
 // What a race's frame costs: the full frame (the track, 4 wheels, the truck, 30 crates and the
 // texts) against a frame that only clears the screen and writes the same three texts, drawn
-// in the same run on the same display. Prints the time per frame of each and their ratio, and
+// in the same run on the same display; and the race screen's own additions (the texts'
+// rims, the speed, the captions, the lap count and the map) against the same race frame with
+// the handset's three plain texts alone. Prints the time per frame of each and their ratio, and
 // the heap allocations per frame of each: the 36 models and their matrices should add none.
 //   bench_frames [frames]
 #include "app/carsettings.h"
@@ -127,7 +129,21 @@ int main(int argc, char *argv[])
     // The world stands still from here: only frames are drawn.
     for (QTimer *timer : race->findChildren<QTimer *>())
         timer->stop();
-    const Figures full = drawFrames(race, frames);
+    // The race screen with everything on it (the rimmed texts, the speed, the captions, the
+    // lap count and the map) against the same frame with the handset's three plain texts,
+    // in turns, so that both meet the same machine.
+    Figures full, handsetTexts;
+    const int rounds = 4;
+    for (int round = 0; round < rounds; ++round) {
+        race->useRaceTexts(GLWidget::RaceTexts::all);
+        const Figures a = drawFrames(race, frames / rounds);
+        race->useRaceTexts(GLWidget::RaceTexts::specified);
+        const Figures b = drawFrames(race, frames / rounds);
+        full.msPerFrame += a.msPerFrame / rounds;
+        full.allocationsPerFrame += a.allocationsPerFrame / rounds;
+        handsetTexts.msPerFrame += b.msPerFrame / rounds;
+        handsetTexts.allocationsPerFrame += b.allocationsPerFrame / rounds;
+    }
     delete raceWindow;
 
     QMainWindow *plainWindow = openWindow();
@@ -139,6 +155,10 @@ int main(int argc, char *argv[])
 
     std::printf("frames drawn: %d of each, 800 x 480\n", frames);
     std::printf("race frame: %.3f ms, %.1f allocations\n", full.msPerFrame, full.allocationsPerFrame);
+    std::printf("race frame with the handset's three plain texts alone: %.3f ms, %.1f allocations\n",
+                handsetTexts.msPerFrame, handsetTexts.allocationsPerFrame);
+    std::printf("ratio of times: %.2f for the rimmed texts, the speed, the captions, the lap count and the map\n",
+                full.msPerFrame / handsetTexts.msPerFrame);
     std::printf("clear and texts only: %.3f ms, %.1f allocations\n", textsOnly.msPerFrame,
                 textsOnly.allocationsPerFrame);
     std::printf("ratio of times: %.2f; allocations added by the 36 models: %.1f per frame\n",

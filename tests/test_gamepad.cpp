@@ -69,7 +69,8 @@ void GamepadTest::stickLeansAsTheKeysDo_data()
     QTest::newRow("full right reversing at 30 km/h") << 32767 << -30.0f << 1.0f << -385.714f;
 }
 
-// Full deflection leans as far as Left or Right held at that speed, in the same direction.
+// Full deflection leans as far as Left or Right held up to walking pace, in the same
+// direction; faster, the stick's full tilt shrinks to 100 where the keys' stays at 200.
 void GamepadTest::stickLeansAsTheKeysDo()
 {
     QFETCH(int, axis);
@@ -79,7 +80,7 @@ void GamepadTest::stickLeansAsTheKeysDo()
     QVERIFY2(std::fabs(stickShare(axis) - share) < 1e-4f, qPrintable(QString::number(stickShare(axis))));
     QVERIFY2(std::fabs(stickTiltTarget(axis, speed) - tilt) < 0.02f,
              qPrintable(QString::number(stickTiltTarget(axis, speed))));
-    if (std::fabs(share) == 1.0f)
+    if (std::fabs(share) == 1.0f && std::fabs(speed) <= 10.0f)
         QCOMPARE(stickTiltTarget(axis, speed), keyboardTiltTarget(axis < 0, axis > 0, speed));
 }
 
@@ -95,7 +96,8 @@ void GamepadTest::keysAndStickTogether_data()
     QTest::newRow("Left and the stick left: no further than full") << true << false << -32767 << 0.0f << 500.0f;
     QTest::newRow("Left against the stick right") << true << false << 32767 << 0.0f << 0.0f;
     QTest::newRow("the stick half left alone") << false << false << -18432 << 0.0f << 250.0f;
-    QTest::newRow("Right and the stick half right at 80 km/h") << false << true << 18432 << 80.0f << -100.0f;
+    QTest::newRow("Right and the stick half right at 80 km/h") << false << true << 18432 << 80.0f << -200.0f;
+    QTest::newRow("the stick full left alone at 80 km/h") << false << false << -32767 << 80.0f << 100.0f;
     QTest::newRow("Left and Right cancel, the stick steers") << true << true << 18432 << 0.0f << -250.0f;
 }
 
@@ -380,13 +382,15 @@ void GamepadTest::controllerPluggedInAndPulledOutMidRace()
     QVERIFY2(speedKmh(race) > 15, qPrintable(QString::number(speedKmh(race))));
     pad.setStick(-32767);
     race.run(0.5);
-    const float full = fullKeyboardTilt(speedKmh(race));
+    const float full = fullStickTilt(speedKmh(race));
     QVERIFY2(GameViewProbe::accelX(race.view) > 0.9f * full, qPrintable(QString::number(GameViewProbe::accelX(race.view))));
     QVERIFY(GameViewProbe::steering(race.view) < 0);
-    // Right on the keyboard against the stick to the left: no lean.
+    // Right on the keyboard against the stick to the left: the keys' fuller tilt at speed
+    // outweighs the stick's by the difference alone.
     race.press(Qt::Key_Right, QString());
     race.run(0.5);
-    QVERIFY(std::fabs(GameViewProbe::accelX(race.view)) < 0.05f * full);
+    const float keysOver = fullKeyboardTilt(speedKmh(race)) - fullStickTilt(speedKmh(race));
+    QVERIFY(std::fabs(GameViewProbe::accelX(race.view) + keysOver) < 0.05f * full);
     race.release(Qt::Key_Right, QString());
     pad.setStick(0);
     race.run(0.5);

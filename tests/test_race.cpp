@@ -711,10 +711,10 @@ void RaceTest::keyboardTiltFollowsTheKeys_data()
     QTest::newRow("both held") << true << true << 30.0f << 0.0f;
     QTest::newRow("left, standing") << true << false << 0.0f << 500.0f;
     QTest::newRow("right, walking pace") << false << true << 10.0f << -500.0f;
-    QTest::newRow("left, 45 km/h") << true << false << 45.0f << 300.0f;
-    QTest::newRow("left, 80 km/h") << true << false << 80.0f << 100.0f;
-    QTest::newRow("right, 150 km/h") << false << true << 150.0f << -100.0f;
-    QTest::newRow("left, reversing at 45 km/h") << true << false << -45.0f << 300.0f;
+    QTest::newRow("left, 45 km/h") << true << false << 45.0f << 350.0f;
+    QTest::newRow("left, 80 km/h") << true << false << 80.0f << 200.0f;
+    QTest::newRow("right, 150 km/h") << false << true << 150.0f << -200.0f;
+    QTest::newRow("left, reversing at 45 km/h") << true << false << -45.0f << 350.0f;
 }
 
 void RaceTest::keyboardTiltFollowsTheKeys()

@@ -369,7 +369,7 @@ void RaceScreenTest::everyTextReadsAndTheDotIsTheTruck()
         label.setPixelSize(raceLabelPixelSize);
         const QString speed = speedText(float(GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour()));
         const QFontMetrics metrics(font);
-        const QRgb black = qRgb(0, 0, 0), caption = qRgb(70, 70, 70);
+        const QRgb black = qRgb(0, 0, 0), caption = captionInk.rgb();
         const int h = view.height();
         const ScreenText texts[] = {
             {"fps", textBox(font, frameRateTextPlace, QStringLiteral("0000.00 fps")), black, true},

@@ -8,6 +8,7 @@
 #include "game/layoutplace.h"
 #include "game/projection.h"
 #include "game/racemap.h"
+#include "game/rimmedglyphs.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
@@ -93,8 +94,10 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     textFont.setPixelSize(raceTextPixelSize);
     setFont(textFont);
     // The captions smaller than the figures they name, and in a lighter ink.
-    labelFont = textFont;
-    labelFont.setPixelSize(raceLabelPixelSize);
+    figureGlyphs = std::make_unique<RimmedGlyphs>(textFont, Qt::black);
+    QFont captionFont = textFont;
+    captionFont.setPixelSize(raceLabelPixelSize);
+    captionGlyphs = std::make_unique<RimmedGlyphs>(captionFont, captionInk);
     if (this->trackInfo)
         raceMap = std::make_unique<RaceMap>(*this->trackInfo);
 

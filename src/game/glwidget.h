@@ -12,7 +12,6 @@
 #include "game/touchfingers.h"
 
 #include <QByteArray>
-#include <QFont>
 #include <QGLWidget>
 #include <QList>
 #include <QString>
@@ -34,6 +33,7 @@ class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class ObjModel;
 class RaceMap;
+class RimmedGlyphs;
 class QPainter;
 class QPushButton;
 class QTimer;
@@ -209,7 +209,9 @@ private:
     // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
     double frameRateShown = 0.0;
     RaceTexts textsShown = RaceTexts::all;
-    QFont labelFont;  // the bottom texts' captions
+    // The texts' letters in their rims: the figures, and the bottom texts' captions.
+    std::unique_ptr<RimmedGlyphs> figureGlyphs;
+    std::unique_ptr<RimmedGlyphs> captionGlyphs;
     // The map in the corner, shown until "m" hides it.
     std::unique_ptr<RaceMap> raceMap;
     bool mapShown = true;

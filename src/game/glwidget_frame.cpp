@@ -5,8 +5,8 @@
 #include "app/trackinfo.h"
 #include "game/chasecamera.h"
 #include "game/laptiming.h"
-#include "game/outlinedtext.h"
 #include "game/racemap.h"
+#include "game/rimmedglyphs.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/quaternionangle.h"
@@ -156,9 +156,10 @@ void GLWidget::drawTexts(QPainter &painter)
     if (textsShown == RaceTexts::none)
         return;
     const bool all = textsShown == RaceTexts::all;
-    auto write = [&painter, all](const QPointF &place, const QString &text) {
+    const qreal ratio = devicePixelRatioF();
+    auto write = [&](const QPointF &place, const QString &text) {
         if (all)
-            drawOutlinedText(painter, place, text);
+            figureGlyphs->draw(painter, place, text, ratio);
         else
             painter.drawText(place, text);
     };
@@ -169,13 +170,10 @@ void GLWidget::drawTexts(QPainter &painter)
     if (!all)
         return;
     const QString speed = speedText(vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f);
-    write(speedTextPlace(width(), painter.fontMetrics().horizontalAdvance(speed)), speed);
+    write(speedTextPlace(width(), qRound(figureGlyphs->width(speed))), speed);
     write(lapCountTextPlace(h), QString::number(lapsCompleted));
-
-    painter.setFont(labelFont);
-    drawOutlinedText(painter, labelPlace(lapTextPlace(h)), tr("lap"), captionInk);
-    drawOutlinedText(painter, labelPlace(bestLapTextPlace(h)), tr("best"), captionInk);
-    drawOutlinedText(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), captionInk);
-    painter.setFont(font());
+    captionGlyphs->draw(painter, labelPlace(lapTextPlace(h)), tr("lap"), ratio);
+    captionGlyphs->draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
+    captionGlyphs->draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
     drawRecordText(painter);
 }

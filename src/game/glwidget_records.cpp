@@ -7,7 +7,7 @@
 #include "app/recordkeeper.h"
 #include "app/trackinfo.h"
 #include "game/chasecamera.h"
-#include "game/outlinedtext.h"
+#include "game/rimmedglyphs.h"
 #include "game/racetexts.h"
 #include "game/recordtexts.h"
 #include "gfx/objmodel.h"
@@ -114,14 +114,13 @@ void GLWidget::drawRecordText(QPainter &painter)
 {
     if (!recordKeeper || !recordMs || textsShown != RaceTexts::all)
         return;
+    const qreal ratio = devicePixelRatioF();
     const QPointF place = recordTextPlace(height());
-    drawOutlinedText(painter, place, lapRecordText(recordMs));
+    figureGlyphs->draw(painter, place, lapRecordText(recordMs), ratio);
     if (tickClock() < newRecordUntil) {
         const QString announced = newRecordText(*recordMs);
-        drawOutlinedText(painter, newRecordTextPlace(size(), painter.fontMetrics().horizontalAdvance(announced)),
-                         announced);
+        figureGlyphs->draw(painter, newRecordTextPlace(size(), qRound(figureGlyphs->width(announced))), announced,
+                           ratio);
     }
-    painter.setFont(labelFont);
-    drawOutlinedText(painter, labelPlace(place), tr("record"), captionInk);
-    painter.setFont(font());
+    captionGlyphs->draw(painter, labelPlace(place), tr("record"), ratio);
 }

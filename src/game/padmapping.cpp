@@ -23,12 +23,12 @@ float stickShare(int axis)
 
 float stickTiltTarget(int axis, float speedKmh)
 {
-    return -stickShare(axis) * fullKeyboardTilt(speedKmh);
+    return -stickShare(axis) * fullStickTilt(speedKmh);
 }
 
 float combinedTiltTarget(float keysTarget, float stickTarget, float speedKmh)
 {
-    const float full = fullKeyboardTilt(speedKmh);
+    const float full = std::max(fullKeyboardTilt(speedKmh), fullStickTilt(speedKmh));
     return std::clamp(keysTarget + stickTarget, -full, full);
 }
 

@@ -12,11 +12,12 @@
 // the edge of that dead zone.
 float stickShare(int axis);
 
-// The tilt reading the left stick heads for at this speed: full deflection is the keyboard's
+// The tilt reading the left stick heads for at this speed: full deflection is the stick's
 // full tilt, and a stick to the left gives a positive reading, as Left does.
 float stickTiltTarget(int axis, float speedKmh);
 
-// The keyboard's and the stick's targets together, never leaning further than full tilt.
+// The keyboard's and the stick's targets together, never leaning further than the larger of
+// their full tilts.
 float combinedTiltTarget(float keysTarget, float stickTarget, float speedKmh);
 
 // A trigger counts as held from a quarter of its travel, so a resting trigger's noise or a

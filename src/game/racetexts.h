@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -14,8 +15,9 @@
 const int raceTextPixelSize = 18;
 const QPointF frameRateTextPlace(20, 30);
 
-// The labels: small enough to read as a caption, not as another figure.
+// The labels: small enough to read as a caption, not as another figure, in a grey ink.
 const int raceLabelPixelSize = 12;
+const QColor captionInk(40, 40, 40);
 
 // The lap texts' baseline lies as far above the bottom edge as the frame rate's below the
 // top: at y = 450 on the handset, and on the bottom edge of a view of any other height, as
