@@ -11,6 +11,7 @@
 #include "app/recordstore.h"
 #include "game/chasecamera.h"
 #include "game/projection.h"
+#include "game/racetexts.h"
 #include "gfx/objloader.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
@@ -72,10 +73,11 @@ bool set(const QImage &mask, int x, int y)
     return mask.rect().contains(x, y) && qGray(mask.pixel(x, y)) != 0;
 }
 
-// The texts change on their own from frame to frame; the picture between them is compared.
-bool inPicture(const QImage &image, int y)
+// The texts change on their own from frame to frame, and the map's translucent box may be
+// blended differently each time: the picture between them is compared.
+bool inPicture(const QImage &image, int x, int y)
 {
-    return y > 40 && y < image.height() - 60;
+    return y > 40 && y < image.height() - 60 && !trackMapBox(image.size()).adjusted(-2, -2, 2, 2).contains(x, y);
 }
 
 struct Comparison
@@ -98,10 +100,8 @@ Comparison compare(const QImage &with, const QImage &without, const QImage &expe
     Comparison result;
     QPointF seenSum, expectedSum;
     for (int y = 0; y < with.height(); ++y) {
-        if (!inPicture(with, y))
-            continue;
         for (int x = 0; x < with.width(); ++x) {
-            if (set(hidden, x, y))
+            if (!inPicture(with, x, y) || set(hidden, x, y))
                 continue;
             const bool seen = with.pixel(x, y) != without.pixel(x, y);
             bool near = false;
@@ -204,8 +204,9 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
     const QString sensor = scratch.filePath("coord");
     writeSensorLine(sensor, "0 -980 0\n");
 
-    // The record: the first lap, driven on a 60 Hz display, with the truck's place after
-    // every step of the world (path[0] where it stood at the start).
+    // The record: the first lap, ticked 60 times a second without frames (the lap's steps do
+    // not hang on them), with the truck's place after every step of the world (path[0] where
+    // it stood at the start).
     std::vector<RacePose> path;
     int recordMs = 0;
     {
@@ -218,8 +219,6 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
             race.now = (tick * 1000000000LL + 59) / 60;
             GameViewProbe::tick(race.view);
             path.push_back(GameViewProbe::currentPose(race.view));
-            if (tick % 6 == 0)
-                race.view->repaint();
         }
         QVERIFY2(GameViewProbe::recordMs(race.view), qPrintable(pilot.figures()));
         recordMs = *GameViewProbe::recordMs(race.view);
@@ -305,7 +304,8 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
             QVERIFY2(c.expected > 150, qPrintable(figures));
             QVERIFY2(double(c.covered) / c.expected > 0.9, qPrintable(figures));
             QVERIFY2(c.astray <= c.seen / 50, qPrintable(figures));
-            QVERIFY2(c.offset() < 3.0, qPrintable(figures));
+            // One step early or late puts the centre more than 3 pixels off.
+            QVERIFY2(c.offset() < 2.0, qPrintable(figures));
             worst = std::max(worst, c.offset());
         }
         qInfo("Track %d at %ld Hz: the ghost's centre at most %.2f px from the record truck's", track, displayHz,
@@ -337,7 +337,7 @@ void GhostRaceTest::noLapNoFile()
         race.run(3);
         race.view->repaint();
         QVERIFY(QTest::qWaitFor([&] { return GameViewProbe::recordsRead(race.view); }));
-        QCOMPARE(GameViewProbe::recordMs(race.view), std::optional<int>());
+        QVERIFY(!GameViewProbe::recordMs(race.view));
     }
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -357,7 +357,7 @@ void GhostRaceTest::damagedRecordGivesARaceWithoutOne()
         QVERIFY(race.start());
         QVERIFY(QTest::qWaitFor([&] { return GameViewProbe::recordsRead(race.view); }));
         race.run(1);
-        QCOMPARE(GameViewProbe::recordMs(race.view), std::optional<int>());
+        QVERIFY(!GameViewProbe::recordMs(race.view));
         race.wait(40);
         race.run(0.1);
         completeLap(race);
@@ -426,7 +426,7 @@ void GhostRaceTest::noRecordsReadsAndWritesNothing()
         race.run(0.5);
         race.view->repaint();
         QVERIFY(!GameViewProbe::recordsRead(race.view));
-        QCOMPARE(GameViewProbe::recordMs(race.view), std::optional<int>());
+        QVERIFY(!GameViewProbe::recordMs(race.view));
         QVERIFY(GameViewProbe::bestLapMs(race.view));
     }
     setRecordsKept(true);
