@@ -6,20 +6,16 @@
 #include "app/carsettings.h"
 #include "app/recordkeeper.h"
 #include "app/trackinfo.h"
-#include "game/chasecamera.h"
 #include "game/rimmedglyphs.h"
 #include "game/racetexts.h"
 #include "game/recordtexts.h"
 #include "gfx/objmodel.h"
-#include "gfx/viewmatrix.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
-
-#include <cstring>
 
 void GLWidget::startRecords()
 {
@@ -98,13 +94,8 @@ void GLWidget::drawGhost(float view[16])
     gl->glBlendFunc(GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_ALPHA);
     for (const btTransform &place : wheelPlaces)
         drawAtPlace(wheelModel, place, view);
-    std::memcpy(savedView, view, sizeof savedView);
-    translateView(view, chassis.getOrigin().x(), chassis.getOrigin().y() + 0.8f, chassis.getOrigin().z());
-    turnViewBy(view, chassis.getRotation());
-    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
-    gl->glUniform1f(scaleLocation, 0.65f);
-    truckModel->draw();
-    std::memcpy(view, savedView, sizeof savedView);
+    const btQuaternion rotation = chassis.getRotation();
+    drawTruckBody(chassis, rotation, rotation, view);
     gl->glDisable(GL_BLEND);
 }
 
