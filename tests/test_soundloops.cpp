@@ -148,6 +148,7 @@ void SoundLoopsTest::musicLoopsWithoutAGap()
     std::unique_ptr<mainWidget> owner(menu);
     menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(musicBuilt(menu));
     QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
     QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 0.2, 10000);
 
