@@ -178,7 +178,7 @@ private slots:
     void tapsElsewhereToggleCloseAndCloseEndsTheRace();
     void controlsAreDrawnFromTheFirstTouchOn();
     void mouseClickKeepsTheHandsetsWay();
-    void lapOfEachTrackByTouchAlone_data() { addTracks(); }
+    void lapOfEachTrackByTouchAlone_data() { addTracksToLap(); }
     void lapOfEachTrackByTouchAlone();
 };
 
