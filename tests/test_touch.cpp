@@ -174,6 +174,7 @@ private slots:
     void driveAndASteeringZoneTurnAsTheArrowKeys_data();
     void driveAndASteeringZoneTurnAsTheArrowKeys();
     void slidingOffThePedalStopsTheDrive();
+    void noSteeringZonesWhereTheSensorSteers();
     void cancelledTouchLetsGoOfEverything();
     void tapsElsewhereToggleCloseAndCloseEndsTheRace();
     void controlsAreDrawnFromTheFirstTouchOn();
@@ -348,6 +349,28 @@ void TouchTest::slidingOffThePedalStopsTheDrive()
     QVERIFY(later < fast);
     fingers.release(0);
     QVERIFY(!GameViewProbe::closeShown(race.view));
+}
+
+// A phone's accelerometer steers: the pedals alone, and a touch where the zones would be is a
+// touch elsewhere.
+void TouchTest::noSteeringZonesWhereTheSensorSteers()
+{
+    QTemporaryDir folder;
+    const QString sensor = folder.filePath(QStringLiteral("coord"));
+    writeSensorLine(sensor, "0 -980 0\n");
+    Race race(1, appliedDefaults(), sensor);
+    QVERIFY(race.start());
+    QVERIFY(!GameViewProbe::keyboardSteering(race.view));
+    const TouchLayout layout = layoutOf(race.view);
+    QVERIFY(layout.steerLeft.isEmpty() && layout.steerRight.isEmpty());
+    Fingers fingers(race.view);
+    fingers.press(0, layout.drive.center());
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    fingers.press(1, touchLayout(race.view->size(), true).steerLeft.center());
+    QVERIFY(!GameViewProbe::controls(race.view).heldBy(ControlSource::Touch, Control::SteerLeft));
+    QVERIFY(GameViewProbe::closeShown(race.view));
+    fingers.release(1);
+    fingers.release(0);
 }
 
 void TouchTest::cancelledTouchLetsGoOfEverything()
