@@ -495,6 +495,8 @@ void TouchTest::lapOfEachTrackByTouchAlone()
     Fingers fingers(race.view);
     const TouchLayout layout = layoutOf(race.view);
     Autopilot pilot(race, track, QString(), 45);
+    // The thumbs need no picture: a frame a second keeps the controls drawn over the race.
+    pilot.framesEvery = 60;
     int steeringSide = 0;
     pilot.hands = [&](float side, bool forward) {
         const bool driving = fingers.down.count(0) > 0;
