@@ -45,6 +45,8 @@ void playShortStream()
         finish(false, "the event loop does not run GLib's main context");
         return;
     }
+    // The menu starts GStreamer with its music, after its first frame; this stream may come first.
+    gst_init(nullptr, nullptr);
     stream = gst_parse_launch("audiotestsrc num-buffers=4 ! fakesink", nullptr);
     GstBus *bus = gst_element_get_bus(stream);
     gst_bus_add_watch(bus, watchStream, nullptr);

@@ -3,6 +3,7 @@
 // The menu music from a test: a menu playing another file, its Music box clicked as the
 // player clicks it, and its pipeline settling in a state.
 #include "device/menumusic.h"
+#include "ui/mainwidget.h"
 
 #include <gst/gst.h>
 
@@ -22,6 +23,13 @@ MusicParts musicFrom(const char *location)
 void clickMark(QCheckBox *box)
 {
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+// The menu's music is built after its first frame, or once the event loop runs for a menu
+// not shown.
+bool musicBuilt(const mainWidget *menu)
+{
+    return QTest::qWaitFor([menu] { return menu->musicPipeline != nullptr; }, 10000);
 }
 
 bool settlesIn(GstElement *pipeline, GstState wanted)

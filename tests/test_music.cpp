@@ -27,7 +27,8 @@ private slots:
     void initTestCase();
     void musicBoxStates_data();
     void musicBoxStates();
-    void menuBuildsTheMusicAndStartsItBeforeItIsShown();
+    void menuBuildsTheMusicAndStartsItUnshown();
+    void shownMenuDrawsBeforeTheMusicIsBuilt();
     void uncheckedThenCheckedResumesWhereItPaused();
     void shortFileLoopsWithoutEnd_data();
     void shortFileLoopsWithoutEnd();
@@ -64,12 +65,13 @@ void MusicTest::musicBoxStates()
     QCOMPARE(musicActionFor(state), action);
 }
 
-// The game's own menu: its fixed file, elements and their order; playing is asked for
-// before the menu is ever shown.
-void MusicTest::menuBuildsTheMusicAndStartsItBeforeItIsShown()
+// The game's own menu: its fixed file, elements and their order; a menu never shown asks for
+// playing once the event loop runs.
+void MusicTest::menuBuildsTheMusicAndStartsItUnshown()
 {
     std::unique_ptr<mainWidget> installed(new mainWidget(nullptr));
     QVERIFY(!installed->isVisible());
+    QVERIFY(musicBuilt(installed.get()));
     QCOMPARE(targetState(installed->musicPipeline), GST_STATE_PLAYING);
     gchar *location = nullptr;
     g_object_get(installed->musicSource, "location", &location, nullptr);
@@ -85,12 +87,45 @@ void MusicTest::menuBuildsTheMusicAndStartsItBeforeItIsShown()
     QCOMPARE(factories, QStringList({"filesrc", "mpegaudioparse", "mpg123audiodec", "audioconvert", "autoaudiosink"}));
     installed.reset();
 
-    // With a file to play the music is heard from the constructor on, still unshown.
+    // With a file to play the music is heard, still unshown.
     std::unique_ptr<mainWidget> menu(new mainWidget(nullptr, musicFrom(committedMusic)));
+    QVERIFY(musicBuilt(menu.get()));
     QCOMPARE(targetState(menu->musicPipeline), GST_STATE_PLAYING);
     QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
     QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 0.2, 10000);
     QVERIFY(!menu->isVisible());
+}
+
+// Shown, the menu's first frame comes before anything of the music; the music is built
+// after it and plays.
+void MusicTest::shownMenuDrawsBeforeTheMusicIsBuilt()
+{
+    mainWidget *menu = new mainWidget(nullptr, musicFrom(committedMusic));
+    std::unique_ptr<mainWidget> owner(menu);
+    struct FirstFrame : QObject
+    {
+        mainWidget *menu = nullptr;
+        bool painted = false;
+        bool musicBuiltBefore = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !painted) {
+                painted = true;
+                musicBuiltBefore = menu->musicPipeline != nullptr;
+            }
+            return false;
+        }
+    } first;
+    first.menu = menu;
+    menu->installEventFilter(&first);
+    menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(musicBuilt(menu));
+    menu->removeEventFilter(&first);
+    QVERIFY(first.painted);
+    QVERIFY(!first.musicBuiltBefore);
+    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 0.2, 10000);
 }
 
 void MusicTest::uncheckedThenCheckedResumesWhereItPaused()
@@ -99,6 +134,7 @@ void MusicTest::uncheckedThenCheckedResumesWhereItPaused()
     std::unique_ptr<mainWidget> owner(menu);
     menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(musicBuilt(menu));
     QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 1.5, 10000);
 
     clickMark(menu->musicCheck);
@@ -136,6 +172,7 @@ void MusicTest::shortFileLoopsWithoutEnd()
     const QByteArray path = scratch.filePath(QStringLiteral("second.mp3")).toUtf8();
     QVERIFY(writeShortMp3(QString::fromUtf8(path), 1.0));
     std::unique_ptr<mainWidget> menu(new mainWidget(nullptr, musicFrom(path.constData())));
+    QVERIFY(musicBuilt(menu.get()));
     QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
     const QVector<qint64> restarts = restartsWithin(menu->musicPipeline, 5000, busyMs);
     qInfo("%s", qPrintable(restartText(restarts)));
@@ -224,6 +261,7 @@ void MusicTest::closingTheMenuReleasesTheMusic()
 {
     mainWidget *menu = new mainWidget(nullptr, musicFrom(committedMusic));
     QCOMPARE(theMainWidget, menu);
+    QVERIFY(musicBuilt(menu));
     QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
     Released pipeline(menu->musicPipeline), bus(menu->musicBus), source(menu->musicSource),
         parser(menu->musicParser), decoder(menu->musicDecoder), converter(menu->musicConverter),

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 mainWidget *theMainWidget = nullptr;
 
@@ -27,7 +28,8 @@ mainWidget::mainWidget(QWidget *parent, const MusicParts &music)
     setStackedWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     audioEnabled = true;
-    buildMusic(music);
+    pendingMusic.reset(new PendingMusic{music.location, music.sink, music.source, music.decoder,
+                                        music.converter, music.parser});
 
     connect(lbutton1, SIGNAL(clicked()), this, SLOT(onl1()));
     connect(lbutton2, SIGNAL(clicked()), this, SLOT(onl2()));
@@ -40,9 +42,19 @@ mainWidget::mainWidget(QWidget *parent, const MusicParts &music)
     // the game.
     new ScreenKeys(this, nullptr);
 
-    // The boxes start unchecked, so checking them runs their slots: audio on, music playing.
+    // The boxes start unchecked, so checking them runs their slots: audio on, and the music
+    // playing as soon as it is built.
     audioCheck->setCheckState(Qt::Checked);
     musicCheck->setCheckState(Qt::Checked);
+
+    // A menu shown before the event loop runs (the game's) starts the music after its first
+    // frame; one that is not shown starts it now; one shown but never painted, soon after.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            QTimer::singleShot(1000, this, SLOT(startMusic()));
+        else
+            startMusic();
+    });
 }
 
 mainWidget::~mainWidget()
@@ -110,4 +122,7 @@ void mainWidget::paintEvent(QPaintEvent *event)
     }
     painter.end();
     QWidget::paintEvent(event);
+    // Once this frame is on the screen.
+    if (pendingMusic)
+        QTimer::singleShot(0, this, SLOT(startMusic()));
 }

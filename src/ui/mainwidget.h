@@ -5,7 +5,10 @@
 #include "device/menumusic.h"
 #include "ui_mainform.h"
 
+#include <QByteArray>
 #include <QWidget>
+
+#include <memory>
 
 // The main menu: three tracks, the Audio and Music boxes, Help and Exit Game, over the
 // game's picture. It lives from start-up to Exit Game and keeps the menu music.
@@ -27,7 +30,7 @@ public:
     GstElement *musicDecoder = nullptr;
     GstElement *musicParser = nullptr;
     GstElement *musicConverter = nullptr;  // for sinks that take no planar samples
-    GstElement *musicPipeline = nullptr;
+    GstElement *musicPipeline = nullptr;  // null until the music is built, after the first frame
     unsigned musicWatch = 0;  // the bus watch's source, removed with the pipeline
     bool musicErrorShown = false;  // this start's failure has been printed
 
@@ -42,10 +45,23 @@ public slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+private slots:
+    // Builds the music and plays it as the Music box says, once.
+    void startMusic();
+
 private:
     void openTrack(int number);
     void buildMusic(const MusicParts &music);
     void releaseMusic();
+
+    // The music's parts, copied, until it is built. Loading GStreamer's plug-ins and probing
+    // the sound systems for a sink takes longer than drawing the whole menu: the music waits
+    // for the menu's first frame (or, for a menu not shown, for the event loop).
+    struct PendingMusic
+    {
+        QByteArray location, sink, source, decoder, converter, parser;
+    };
+    std::unique_ptr<PendingMusic> pendingMusic;
 };
 
 // The one main menu; the music's bus watch reaches the pipeline through it.

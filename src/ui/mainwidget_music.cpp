@@ -16,7 +16,7 @@ gboolean musicBusWatch(GstBus *bus, GstMessage *message, gpointer)
 
 } // namespace
 
-// Built silent: the constructor's check of the Music box starts it.
+// Built silent: the start that follows reads the Music box.
 void mainWidget::buildMusic(const MusicParts &music)
 {
     gst_init(nullptr, nullptr);
@@ -40,6 +40,22 @@ void mainWidget::buildMusic(const MusicParts &music)
     musicWatch = gst_bus_add_watch(musicBus, musicBusWatch, nullptr);
 }
 
+void mainWidget::startMusic()
+{
+    if (!pendingMusic)
+        return;
+    MusicParts parts;
+    parts.location = pendingMusic->location.constData();
+    parts.sink = pendingMusic->sink.constData();
+    parts.source = pendingMusic->source.constData();
+    parts.decoder = pendingMusic->decoder.constData();
+    parts.converter = pendingMusic->converter.constData();
+    parts.parser = pendingMusic->parser.constData();
+    buildMusic(parts);
+    pendingMusic.reset();
+    onMusicStateChanged(musicCheck->checkState());
+}
+
 void mainWidget::releaseMusic()
 {
     releaseSoundPipeline(musicPipeline, musicBus, musicWatch,
@@ -48,6 +64,9 @@ void mainWidget::releaseMusic()
 
 void mainWidget::onMusicStateChanged(int state)
 {
+    // Not built yet: the start reads the box then.
+    if (!musicPipeline)
+        return;
     switch (musicActionFor(state)) {
     case MusicAction::Play:
         musicErrorShown = false;
