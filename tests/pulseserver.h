@@ -106,7 +106,9 @@ public:
         }
         const QByteArray bytes = recorder.readAllStandardOutput();
         SoundAnalysis::Pcm pcm(std::size_t(bytes.size()) / sizeof(std::int16_t));
-        std::memcpy(pcm.data(), bytes.constData(), pcm.size() * sizeof(std::int16_t));
+        // A recorder that gave nothing leaves an empty vector, whose data may be null.
+        if (!pcm.empty())
+            std::memcpy(pcm.data(), bytes.constData(), pcm.size() * sizeof(std::int16_t));
         return pcm;
     }
 

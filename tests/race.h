@@ -3,6 +3,7 @@
 // A race whose ticks the test runs itself, on a clock of its own, with the tuning that
 // "Defaults" and "Apply" give.
 #include "gamewindow.h"
+#include "sanitizerbuild.h"
 
 #include "ui/sliderfields.h"
 #include "ui_settingswidget.h"
@@ -102,6 +103,18 @@ inline void addTracks()
     QTest::newRow("Track 1") << 1;
     QTest::newRow("Track 2") << 2;
     QTest::newRow("Track 3") << 3;
+}
+
+// For whole laps driven with frames: every track, or under the sanitizers, where the laps of
+// a track take minutes of softpipe's frames, Track 1 alone.
+inline void addTracksToLap()
+{
+    if (!sanitizerBuild) {
+        addTracks();
+        return;
+    }
+    QTest::addColumn<int>("track");
+    QTest::newRow("Track 1") << 1;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // absent with audio off, and gone with the view, however many races are run.
 #include "enginesoundprobe.h"
 #include "gamewindow.h"
+#include "softpipe.h"
 #include "soundcheck.h"
 
 #include "device/soundpipeline.h"
@@ -385,6 +386,13 @@ void EngineSoundTest::shortFileLoopsWithoutEnd()
     QVERIFY(writeShortMp3(QString::fromUtf8(path), 0.5));
     GameWindow game(true, 1, CarSettings(), engineFrom(path.constData()));
     QVERIFY(game.waitUntilRunning());
+    // The next pass is queued by the bus watch on the GUI thread, between frames; softpipe's
+    // frames (the sanitizer build's) take a quarter of a second each under the sanitizers,
+    // back to back, and there the race draws no more frames after its first.
+    if (drawsWithSoftpipe(game.view))
+        game.view->useRefreshRate(0.01);
+    // Counted from the sound's start: the pipeline's first preroll is not the loop's concern.
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(EngineSoundProbe::pipeline(game.view)) > 0.0, 10000);
     const QVector<qint64> restarts = restartsWithin(EngineSoundProbe::pipeline(game.view), 5000);
     qInfo("%s", qPrintable(restartText(restarts)));
     QVERIFY2(restarts.size() >= 3, qPrintable(restartText(restarts)));

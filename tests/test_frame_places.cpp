@@ -8,6 +8,7 @@
 
 #include "game/chasecamera.h"
 #include "game/projection.h"
+#include "game/racetexts.h"
 #include "gfx/objloader.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
@@ -75,11 +76,15 @@ Projected project(const QMatrix4x4 &camera, const btTransform &place, const std:
     return result;
 }
 
-// Where the texts are written; they change from frame to frame on their own.
+// Where the texts are written, as the frame places them on the handset's 480 rows; they
+// change from frame to frame on their own.
 bool inTextBox(int x, int y)
 {
-    return QRect(15, 14, 120, 22).contains(x, y) || QRect(15, 404, 115, 22).contains(x, y)
-        || QRect(135, 404, 120, 22).contains(x, y);
+    const auto box = [](QPointF baseline, int width) {
+        return QRect(int(baseline.x()) - 5, int(baseline.y()) - 16, width, 22);
+    };
+    return box(frameRateTextPlace, 120).contains(x, y) || box(lapTextPlace(480), 115).contains(x, y)
+        || box(bestLapTextPlace(480), 120).contains(x, y);
 }
 
 QImage frameOf(Race &race)

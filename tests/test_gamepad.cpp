@@ -46,7 +46,7 @@ private slots:
     void driveHeldOnTwoDevices();
     void controllerPluggedInAndPulledOutMidRace();
     void leftTriggerReversesAndStartLeavesTheRace();
-    void controllerLapsEachTrack_data() { addTracks(); }
+    void controllerLapsEachTrack_data() { addTracksToLap(); }
     void controllerLapsEachTrack();
 };
 

@@ -201,9 +201,23 @@ void GameViewTest::firstShowStartsTheTickAndTheLapClock()
     QVERIFY(!GameViewProbe::lapClockRunning(game.view));
     QCOMPARE(GameViewProbe::camera(game.view), (QVector<float>{0.0f, 100.0f, 0.0f}));
 
+    // The interval the first tick was started with, read as it fires: the tick then paces
+    // the next ones itself, soon or late as the machine draws.
+    struct FirstTimeout : QObject
+    {
+        int interval = -1;
+        bool eventFilter(QObject *timer, QEvent *event) override
+        {
+            if (event->type() == QEvent::Timer && interval < 0)
+                interval = static_cast<QTimer *>(timer)->interval();
+            return false;
+        }
+    } first;
+    GameViewProbe::tickTimer(game.view)->installEventFilter(&first);
     QVERIFY(game.waitUntilRunning());
-    QCOMPARE(GameViewProbe::tickTimer(game.view)->interval(), 0);
     QVERIFY(GameViewProbe::lapClockRunning(game.view));
+    QTRY_VERIFY(first.interval >= 0);
+    QCOMPARE(first.interval, 0);
 }
 
 namespace {

@@ -35,7 +35,7 @@ private slots:
     void frameRates_data();
     void frameRates();
     void frameRateTextOfTheFirstFramesAfterARestart();
-    void autopilotLapsEachTrack_data() { addTracks(); }
+    void autopilotLapsEachTrack_data() { addTracksToLap(); }
     void autopilotLapsEachTrack();
     void lapTimesDoNotDependOnTheDisplay();
 };
@@ -391,7 +391,9 @@ void LapsTest::autopilotLapsEachTrack()
 }
 
 // The same driving seen on a 60 Hz and on a 144 Hz display, a frame on every tick of each:
-// the same steps of the world, so the same lap in the same time.
+// the same steps of the world, so the same lap in the same time. A lap at 144 Hz is thousands
+// of frames, a quarter of an hour of softpipe's under the sanitizers: there both displays
+// drive the lap's first 2 s, and the truck must be at the same place on the road after them.
 void LapsTest::lapTimesDoNotDependOnTheDisplay()
 {
     QTemporaryDir scratch;
@@ -408,6 +410,14 @@ void LapsTest::lapTimesDoNotDependOnTheDisplay()
         QVERIFY(race.start());
         Autopilot pilot(race, 1, sensor);
         pilot.displayHz = displayHz;
+        if (sanitizerBuild) {
+            QVERIFY(!pilot.driveUntil([&] { return !pilot.laps.empty(); }, 2));
+            bestLaps.push_back(GameViewProbe::lapElapsedMs(race.view));
+            progress.push_back(pilot.road.progress);
+            qInfo("%ld Hz: %.3f of a lap in %.3f s, %ld ticks", displayHz, pilot.road.progress,
+                  bestLaps.back() / 1000.0, pilot.displayTicks);
+            continue;
+        }
         QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 150), qPrintable(pilot.figures()));
         bestLaps.push_back(pilot.laps[0].bestLapMs);
         progress.push_back(pilot.road.progress);

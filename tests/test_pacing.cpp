@@ -1,6 +1,7 @@
 // Frames paced to the display: at most one a refresh, on a steady beat, with every body
 // drawn where it stands between the last two steps of the world.
 #include "race.h"
+#include "softpipe.h"
 
 #include "game/framepacer.h"
 #include "game/racepose.h"
@@ -319,7 +320,13 @@ void PacingTest::realTimersDrawOneFrameARefreshAndSleep()
     QVERIFY2(frames <= seconds * 60 + 2, qPrintable(QString("%1 frames in %2 s").arg(frames).arg(seconds)));
     QVERIFY2(steps <= seconds * 60 + 2, qPrintable(QString("%1 steps in %2 s").arg(steps).arg(seconds)));
     QVERIFY(frames > 0 && steps > 0);
-    // Between the ticks the timer waits for the next one instead of firing at once.
+    // Between the ticks the timer waits for the next one instead of firing at once. Mesa's
+    // softpipe (the sanitizer build draws with it) takes longer than a refresh for one frame,
+    // so there the tick is always due and there is no time to sleep.
+    qInfo("%d frames and %ld steps in %.2f s; the timer slept at %d of %d samples", frames, steps, seconds,
+          sleepingTimers, ticksSeen);
+    if (drawsWithSoftpipe(window.view))
+        return;
     QVERIFY2(sleepingTimers * 2 > ticksSeen, qPrintable(QString("%1 of %2").arg(sleepingTimers).arg(ticksSeen)));
 }
 

@@ -22,9 +22,14 @@
 
 #include <algorithm>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator's count of the heap in use (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -94,6 +99,18 @@ bool helpRound(mainWidget *menu)
     click(help->closeButton);
     settle();
     return closing.isNull() || !closing->isVisible();
+}
+
+// What the process keeps of its memory. Under AddressSanitizer freed blocks wait in its
+// quarantine, and the resident size grows by them however much is given back, so there it is
+// the heap in use as the sanitizer's allocator counts it.
+long keptKiB()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return residentKiB();
+#endif
 }
 
 } // namespace
@@ -469,18 +486,18 @@ void ScreenFlowTest::manyHelpRoundsLeaveNoScreenBehind()
 {
     for (int round = 0; round < 10; ++round)
         QVERIFY2(helpRound(menu), qPrintable(QString::number(round)));
-    const long afterTen = residentKiB();
+    const long afterTen = keptKiB();
     QVERIFY(afterTen > 0);
 
     for (int round = 10; round < 200; ++round)
         QVERIFY2(helpRound(menu), qPrintable(QString::number(round)));
-    const long afterAll = residentKiB();
-    qInfo("resident %ld KiB after 10 Help/Close rounds, %ld KiB after 200", afterTen, afterAll);
+    const long afterAll = keptKiB();
+    qInfo("kept %ld KiB after 10 Help/Close rounds, %ld KiB after 200", afterTen, afterAll);
 
     QCOMPARE(helpWindowsAlive(), 0);
     QVERIFY(directChildren<helpWidget>(menu).isEmpty());
     QVERIFY2(afterAll - afterTen <= 5 * 1024,
-             qPrintable(QStringLiteral("resident %1 KiB after 10 rounds, %2 KiB after 200").arg(afterTen).arg(afterAll)));
+             qPrintable(QStringLiteral("kept %1 KiB after 10 rounds, %2 KiB after 200").arg(afterTen).arg(afterAll)));
     QVERIFY(menu->isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include "gamewindow.h"
 #include "musicmenu.h"
 #include "pulseserver.h"
+#include "softpipe.h"
 #include "soundcheck.h"
 
 #include "device/soundpipeline.h"
@@ -119,6 +120,12 @@ void SoundLoopsTest::engineLoopsWithoutAGap()
         GameViewProbe::rateTimer(game.view)->stop();
         setPlaybackRate(EngineSoundProbe::speed(game.view), float(engineRate(kmh)));
     }
+    // The next pass is queued by the bus watch on the GUI thread, between frames. Softpipe
+    // takes longer for a frame than the sink holds sound, and a frame in the watch's way at
+    // the loop point is heard as a gap: there the race draws no more frames after its first,
+    // and the loop is heard with the event loop as free as llvmpipe leaves it.
+    if (drawsWithSoftpipe(game.view))
+        game.view->useRefreshRate(0.01);
     GstElement *pipeline = EngineSoundProbe::pipeline(game.view);
     QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(pipeline) > 0.3, 10000);
     recordLoops(*server, pipeline, milliseconds, loops);
