@@ -107,6 +107,8 @@ struct RaceFigures
 // A race up and running on a display of this rate, its steps counted, driven with "w".
 void driveOff(GameWindow &window, double refreshRate)
 {
+    // The whole screen, also where no window manager makes a full-screen window so.
+    window.window->setGeometry(QGuiApplication::primaryScreen()->geometry());
     if (refreshRate > 0)
         window.view->useRefreshRate(refreshRate);
     window.waitUntilRunning();
@@ -264,7 +266,7 @@ struct ReferenceFigures
 ReferenceFigures reference(int track, double refreshRate, double seconds)
 {
     QMainWindow window;
-    window.resize(800, 480);
+    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
     auto *view = new ReferenceView(track, refreshRate);
     window.setCentralWidget(view);
     window.showFullScreen();
@@ -467,8 +469,8 @@ int main(int argc, char *argv[])
     const QString plotPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    std::printf("races of %.0f s driven with \"w\", %d x %d, real clock and timers\n", seconds, screen.width(),
-                screen.height());
+    std::printf("races of %.0f s driven with \"w\", on a screen of %d x %d, real clock and timers\n", seconds,
+                screen.width(), screen.height());
     std::printf("%-22s %8s %8s %8s %8s %6s %8s %7s %8s %8s %8s\n", "race", "frames/s", "steps/s", "CPU/s",
                 "floor/s", "ratio", "ref/s", "CPU/ref", "frag/px", "ref f/px", "places/s");
     std::vector<double> intervals60, intervals144;

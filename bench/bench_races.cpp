@@ -18,14 +18,16 @@ int main(int argc, char **argv)
     const int races = argc > 1 ? std::max(20, std::atoi(argv[1])) : 110;
     const int warmUp = 10;
 
-    for (int i = 0; i < warmUp; ++i)
+    const long firstRace = oneRace(1);
+    for (int i = 1; i < warmUp; ++i)
         oneRace(1 + i % 3);
     const long baseline = residentKiB();
 
     QElapsedTimer clock;
     clock.start();
+    long lastRace = 0;
     for (int i = warmUp; i < races; ++i)
-        oneRace(1 + i % 3);
+        lastRace = oneRace(1 + i % 3);
     const double perRace = double(clock.elapsed()) / (races - warmUp);
     const long after = residentKiB();
 
@@ -33,5 +35,6 @@ int main(int argc, char **argv)
     std::printf("time per race, 100 ms of it racing: %.1f ms\n", perRace);
     std::printf("resident size: %ld KiB after the warm-up, %ld KiB at the end, ratio %.3f\n",
                 baseline, after, double(after) / double(baseline));
+    std::printf("resident size in a race: %ld KiB in the first, %ld KiB in the last\n", firstRace, lastRace);
     return 0;
 }

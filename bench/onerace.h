@@ -1,10 +1,12 @@
 #pragma once
 
 // One race as "Apply" opens it: a game window with the view inside, left to tick and draw
-// for 100 ms, then closed and deleted.
+// for 100 ms, then closed and deleted. Returns the process's resident size in KiB at the end
+// of the racing, before the close.
 #include "app/carsettings.h"
 #include "app/trackinfo.h"
 #include "game/glwidget.h"
+#include "resident.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,7 +16,7 @@
 #include <cstdio>
 #include <memory>
 
-inline void oneRace(int trackNumber, bool audio = false, const EngineSoundParts &sound = EngineSoundParts())
+inline long oneRace(int trackNumber, bool audio = false, const EngineSoundParts &sound = EngineSoundParts())
 {
     CarSettings settings;
     std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
@@ -29,10 +31,12 @@ inline void oneRace(int trackNumber, bool audio = false, const EngineSoundParts 
     running.start();
     while (running.elapsed() < 100)
         QApplication::processEvents();
+    const long racing = residentKiB();
     // Closing deletes the window later; outside an event loop that is when posted
     // deletions are sent.
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (window)
         std::fprintf(stderr, "a game window outlived its race\n");
+    return racing;
 }

@@ -89,7 +89,7 @@ struct Autopilot
         if (wasPassed && !GameViewProbe::checkpointPassed(race.view))
             laps.push_back(event);
         ++ticks;
-        if (displayHz == 0 && ticks % 6 == 0)
+        if (displayHz == 0 && ticks % framesEvery == 0)
             race.view->repaint();
     }
 
@@ -117,6 +117,9 @@ struct Autopilot
     // 0: the race ticks 60 times a second and a frame is drawn every sixth tick. Otherwise
     // the race ticks at this refresh rate from the start of its clock, with a frame each.
     long displayHz = 0;
+    // With displayHz 0: a frame every this many sixtieths, for a driver that needs no picture
+    // of every moment to be drawn less often.
+    long framesEvery = 6;
     long displayTicks = 0;
     long sixtieths = 0;
 

@@ -174,6 +174,7 @@ private slots:
     void driveAndASteeringZoneTurnAsTheArrowKeys_data();
     void driveAndASteeringZoneTurnAsTheArrowKeys();
     void slidingOffThePedalStopsTheDrive();
+    void noSteeringZonesWhereTheSensorSteers();
     void cancelledTouchLetsGoOfEverything();
     void tapsElsewhereToggleCloseAndCloseEndsTheRace();
     void controlsAreDrawnFromTheFirstTouchOn();
@@ -350,6 +351,28 @@ void TouchTest::slidingOffThePedalStopsTheDrive()
     QVERIFY(!GameViewProbe::closeShown(race.view));
 }
 
+// A phone's accelerometer steers: the pedals alone, and a touch where the zones would be is a
+// touch elsewhere.
+void TouchTest::noSteeringZonesWhereTheSensorSteers()
+{
+    QTemporaryDir folder;
+    const QString sensor = folder.filePath(QStringLiteral("coord"));
+    writeSensorLine(sensor, "0 -980 0\n");
+    Race race(1, appliedDefaults(), sensor);
+    QVERIFY(race.start());
+    QVERIFY(!GameViewProbe::keyboardSteering(race.view));
+    const TouchLayout layout = layoutOf(race.view);
+    QVERIFY(layout.steerLeft.isEmpty() && layout.steerRight.isEmpty());
+    Fingers fingers(race.view);
+    fingers.press(0, layout.drive.center());
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    fingers.press(1, touchLayout(race.view->size(), true).steerLeft.center());
+    QVERIFY(!GameViewProbe::controls(race.view).heldBy(ControlSource::Touch, Control::SteerLeft));
+    QVERIFY(GameViewProbe::closeShown(race.view));
+    fingers.release(1);
+    fingers.release(0);
+}
+
 void TouchTest::cancelledTouchLetsGoOfEverything()
 {
     Race race(1);
@@ -472,6 +495,8 @@ void TouchTest::lapOfEachTrackByTouchAlone()
     Fingers fingers(race.view);
     const TouchLayout layout = layoutOf(race.view);
     Autopilot pilot(race, track, QString(), 45);
+    // The thumbs need no picture: a frame a second keeps the controls drawn over the race.
+    pilot.framesEvery = 60;
     int steeringSide = 0;
     pilot.hands = [&](float side, bool forward) {
         const bool driving = fingers.down.count(0) > 0;

@@ -8,6 +8,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <malloc.h>
+
 #include <cmath>
 
 // False when a model gave no triangles: without its track, or without the truck it drives,
@@ -37,6 +39,10 @@ bool GLWidget::buildWorld()
     crateModel = new ObjModel(cratePath, QStringLiteral(":/textures/cube.png"), 20, btVector3(0, 0, 0), 1, 30);
     if (!loaded(crateModel, cratePath))
         return false;
+    // The pictures, decoded and handed to the GL, are freed by now, but the allocator would
+    // keep their pages for allocations to come: some 10 MB of a race's resident size. They go
+    // back now, for about 3 ms.
+    malloc_trim(0);
 
     // The chassis: a 2 x 1 x 4 box whose centre sits massPosition above the centre of mass.
     btBoxShape *chassisBox = new btBoxShape(btVector3(1.0f, 0.5f, 2.0f));
