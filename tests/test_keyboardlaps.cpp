@@ -13,7 +13,7 @@ class KeyboardLapsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void keyDriverLapsEachTrack_data() { addTracks(); }
+    void keyDriverLapsEachTrack_data() { addTracksToLap(); }
     void keyDriverLapsEachTrack();
 };
 

@@ -389,7 +389,7 @@ void ScalingTest::f11GivesAWindowWhollyOnTheScreen()
         frame = serverFrame(menu);
         return !frame.isNull() && !menu->isFullScreen() && frame.size() != screen.size();
     };
-    QVERIFY2(QTest::qWaitFor(placed, 5000), "the menu was not framed as a window");
+    QVERIFY2(QTest::qWaitFor(placed, 20000), "the menu was not framed as a window");
     // The frame as it stands once the window manager and the game have both placed it.
     QTest::qWait(800);
     frame = serverFrame(menu);

@@ -179,7 +179,7 @@ private slots:
     void tapsElsewhereToggleCloseAndCloseEndsTheRace();
     void controlsAreDrawnFromTheFirstTouchOn();
     void mouseClickKeepsTheHandsetsWay();
-    void lapOfEachTrackByTouchAlone_data() { addTracks(); }
+    void lapOfEachTrackByTouchAlone_data() { addTracksToLap(); }
     void lapOfEachTrackByTouchAlone();
 };
 
