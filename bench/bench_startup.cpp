@@ -3,7 +3,8 @@
 //   start -> the menu's first complete frame, against a bare Qt program that shows the
 //            menu's picture full screen;
 //   "Apply" -> the race's first frame, against a bare GL window, full screen, that builds
-//            the race's four models with the game's program.
+//            the race's four models with the game's program, and against a button that
+//            opens a bare GL window, timed from the press.
 // Prints the median of each and the ratios.
 //   bench_startup [runs]
 #include "startup/firstframe.h"
@@ -92,20 +93,24 @@ int main(int argc, char *argv[])
     runOnce("startup_baremenu", "menu");
     runOnce("startup_game", "race");
     runOnce("startup_barerace", "race");
+    runOnce("startup_barerace", "window");
 
-    std::vector<double> game, bare, apply, bareGl;
+    std::vector<double> game, bare, apply, bareGl, bareWindow;
     for (int i = 0; i < runs; ++i) {
         game.push_back(runOnce("startup_game", "menu"));
         bare.push_back(runOnce("startup_baremenu", "menu"));
         apply.push_back(runOnce("startup_game", "race"));
         bareGl.push_back(runOnce("startup_barerace", "race"));
+        bareWindow.push_back(runOnce("startup_barerace", "window"));
     }
     const double menuMs = median(game), bareMs = median(bare);
-    const double applyMs = median(apply), bareGlMs = median(bareGl);
+    const double applyMs = median(apply), bareGlMs = median(bareGl), bareWindowMs = median(bareWindow);
     std::printf("medians of %d runs each\n", runs);
     std::printf("start -> menu's first frame: %.1f ms; bare program showing the picture: %.1f ms; ratio %.2f\n",
                 menuMs, bareMs, menuMs / bareMs);
     std::printf("\"Apply\" -> race's first frame: %.1f ms; bare GL window building the four models: %.1f ms; ratio %.2f\n",
                 applyMs, bareGlMs, applyMs / bareGlMs);
+    std::printf("\"Apply\" -> race's first frame: %.1f ms; a button opening a bare GL window: %.1f ms; ratio %.2f\n",
+                applyMs, bareWindowMs, applyMs / bareWindowMs);
     return 0;
 }

@@ -1,6 +1,7 @@
-// The baseline for "Apply": a bare GL window, full screen, that builds the race's four models
-// in its GL initialisation and clears the screen; prints how long it took from making the
-// window to its first frame.
+// The baselines for "Apply": a bare GL window, full screen, that builds the race's four models
+// in its GL initialisation and clears the screen, timed from making the window to its first
+// frame; or, in the mode "window", a full-screen button whose press opens a window with a GL
+// view that only clears, as "Apply" opens the race's, timed from the press to its first frame.
 #include "firstframe.h"
 
 #include "app/glpaintengine.h"
@@ -12,8 +13,11 @@
 
 #include <QApplication>
 #include <QGLWidget>
+#include <QMainWindow>
+#include <QPushButton>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,9 +25,14 @@ namespace {
 
 class BareView : public QGLWidget
 {
+public:
+    explicit BareView(bool withModels) : withModels(withModels) {}
+
 protected:
     void initializeGL() override
     {
+        if (!withModels)
+            return;
         // The models are built with the game's program in use, as the race builds them.
         const GLuint program = buildShaderProgram(vertexShaderText, fragmentShaderText);
         context()->contextHandle()->functions()->glUseProgram(program);
@@ -43,6 +52,7 @@ protected:
     }
 
 private:
+    const bool withModels;
     std::vector<std::unique_ptr<ObjModel>> models;
 };
 
@@ -52,8 +62,27 @@ int main(int argc, char *argv[])
 {
     preferOpenGLPaintEngine();
     QApplication application(argc, argv);
+    const char *mode = std::getenv("TARVOLA_BENCH_MODE");
+    if (mode && std::strcmp(mode, "window") == 0) {
+        QPushButton button(QStringLiteral("Apply"));
+        QObject::connect(&button, &QPushButton::clicked, [] {
+            const long long pressed = monotonicNs();
+            QMainWindow *window = new QMainWindow;
+            BareView *view = new BareView(false);
+            window->setCentralWidget(view);
+            new FirstFrame(view, [pressed](long long at) {
+                std::printf("race %lld\n", at - pressed);
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+            window->showFullScreen();
+        });
+        new FirstFrame(&button, [&button](long long) { QTimer::singleShot(0, &button, &QPushButton::click); });
+        button.showFullScreen();
+        return application.exec();
+    }
     const long long made = monotonicNs();
-    BareView view;
+    BareView view(true);
     new FirstFrame(&view, [made](long long at) {
         std::printf("race %lld\n", at - made);
         std::fflush(stdout);
