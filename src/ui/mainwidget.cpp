@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 mainWidget *theMainWidget = nullptr;
@@ -107,18 +108,19 @@ void mainWidget::onAudioStateChanged(int state)
 void mainWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    // Loaded at every paint, over the whole width of the menu in its own proportions; on a
-    // screen taller than it the sky goes on above it and the road below. A missing picture
-    // draws nothing.
-    const QImage background(QStringLiteral(":/textures/menuback.png"));
+    // Loaded into a pixmap at every paint (Qt's pixmap cache keeps it decoded between paints),
+    // over the whole width of the menu in its own proportions; on a screen taller than it the
+    // sky goes on above it and the road below. A missing picture draws nothing.
+    const QPixmap background(QStringLiteral(":/textures/menuback.png"));
     if (!background.isNull()) {
         const QRectF place = menuPicturePlace(background.size(), size());
         if (place.top() > 0) {
-            painter.fillRect(QRectF(0, 0, width(), place.top()), pictureEdgeColour(background, true));
+            const QImage picture = background.toImage();
+            painter.fillRect(QRectF(0, 0, width(), place.top()), pictureEdgeColour(picture, true));
             painter.fillRect(QRectF(0, place.bottom(), width(), height() - place.bottom()),
-                             pictureEdgeColour(background, false));
+                             pictureEdgeColour(picture, false));
         }
-        painter.drawImage(place, background);
+        painter.drawPixmap(place, background, QRectF());
     }
     painter.end();
     QWidget::paintEvent(event);
