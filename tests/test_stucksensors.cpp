@@ -3,6 +3,7 @@
 // file, and a sensor that takes half a second for each reading. The race must go on drawing
 // on its real timers, answer Escape, and leave no reader's thread behind.
 #include "gamewindow.h"
+#include "sanitizerbuild.h"
 
 #include "device/tiltreader.h"
 
@@ -181,7 +182,10 @@ void StuckSensorsTest::raceGoesOnPastASlowSensor()
         });
         QVERIFY(game.waitUntilRunning());
         QVERIFY(QTest::qWaitFor([&] { return readings >= 3; }, 15000));
-        QVERIFY2(log.framesDuringRead >= 6, qPrintable(QString::number(log.framesDuringRead)));
+        // A race held up by the read would draw none; the sanitizer build's softpipe draws a
+        // frame in a good part of a refresh's time, so a few there.
+        const int framesWanted = sanitizerBuild ? 2 : 6;
+        QVERIFY2(log.framesDuringRead >= framesWanted, qPrintable(QString::number(log.framesDuringRead)));
         const float tilt = GameViewProbe::accelX(game.view);
         QVERIFY2(tilt >= 100 && tilt < 100 + readings, qPrintable(QString::number(tilt)));
         QVERIFY(!GameViewProbe::keyboardSteering(game.view));
