@@ -318,7 +318,11 @@ void PacingTest::realTimersDrawOneFrameARefreshAndSleep()
     sampler.stop();
 
     QVERIFY2(frames <= seconds * 60 + 2, qPrintable(QString("%1 frames in %2 s").arg(frames).arg(seconds)));
-    QVERIFY2(steps <= seconds * 60 + 2, qPrintable(QString("%1 steps in %2 s").arg(steps).arg(seconds)));
+    // Steps keep to the wall clock: a tick late just as the count began makes up the steps
+    // owed from before it, a quarter of a second of them at most.
+    const double owedBefore = StepPacer::catchUpLimit / 1e9;
+    QVERIFY2(steps <= (seconds + owedBefore) * 60 + 2,
+             qPrintable(QString("%1 steps in %2 s").arg(steps).arg(seconds)));
     QVERIFY(frames > 0 && steps > 0);
     // Between the ticks the timer waits for the next one instead of firing at once. Mesa's
     // softpipe (the sanitizer build draws with it) takes longer than a refresh for one frame,
