@@ -34,8 +34,6 @@ struct GameViewProbe
     // The lap clock and the frame-rate clock as the next frame reads them.
     static int lapElapsedMs(const GLWidget *view) { return view->lapClock.elapsedMs(view->tickClock()); }
     static int fpsElapsedMs(const GLWidget *view) { return view->fpsClock.elapsedMs(view->tickClock()); }
-    // The time the world's steps stand behind the race's clock, which the next tick makes up.
-    static qint64 stepsBehindNs(const GLWidget *view) { return view->tickClock() - view->stepPacer.lastStepTime(); }
     static int frameCount(const GLWidget *view) { return view->frameCount; }
     static int lapsCompleted(const GLWidget *view) { return view->lapsCompleted; }
     static bool mapShown(const GLWidget *view) { return view->mapShown; }

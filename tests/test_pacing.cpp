@@ -312,17 +312,17 @@ void PacingTest::realTimersDrawOneFrameARefreshAndSleep()
     window.key(QEvent::KeyPress, Qt::Key_W, "w", false);
     QElapsedTimer wall;
     wall.start();
-    // A tick that comes late makes up the steps that fell due since the last: a stall just
-    // before the count began (a busy machine, a slow build) is stepped within it.
-    const double behind = GameViewProbe::stepsBehindNs(window.view) / 1e9;
     QTest::qWait(2000);
     const double seconds = wall.nsecsElapsed() / 1e9;
     window.view->removeEventFilter(&counter);
     sampler.stop();
 
     QVERIFY2(frames <= seconds * 60 + 2, qPrintable(QString("%1 frames in %2 s").arg(frames).arg(seconds)));
-    QVERIFY2(steps <= (seconds + behind) * 60 + 2,
-             qPrintable(QString("%1 steps in %2 s, %3 s behind at the start").arg(steps).arg(seconds).arg(behind)));
+    // Steps keep to the wall clock: a tick late just as the count began makes up the steps
+    // owed from before it, a quarter of a second of them at most.
+    const double owedBefore = StepPacer::catchUpLimit / 1e9;
+    QVERIFY2(steps <= (seconds + owedBefore) * 60 + 2,
+             qPrintable(QString("%1 steps in %2 s").arg(steps).arg(seconds)));
     QVERIFY(frames > 0 && steps > 0);
     // Between the ticks the timer waits for the next one instead of firing at once. Mesa's
     // softpipe (the sanitizer build draws with it) takes longer than a refresh for one frame,
