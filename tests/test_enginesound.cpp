@@ -281,6 +281,10 @@ void EngineSoundTest::drivenBackwardsTheRateFollowsTheSpeedAndNothingIsPrinted()
         updates.append({GameViewProbe::vehicle(game.view)->getCurrentSpeedKmHour(), requestedPlaybackRate(speed)});
     });
     QVERIFY(game.waitUntilRunning());
+    // Softpipe's frames under the sanitizers hold the push back for a quarter of a second
+    // each, and the wheels' drag slows the truck meanwhile: there no frames after the first.
+    if (drawsWithSoftpipe(game.view))
+        game.view->useRefreshRate(0.01);
 
     // Sent backwards along its heading at 100 km/h, and kept at it against the wheels' drag.
     QTimer push;
