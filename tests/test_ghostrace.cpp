@@ -244,9 +244,22 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
             }
         };
         // A frame with the ghost and one without, at the same moment. A window the display
-        // has not yet shown again after the last race's went gives no picture: it is waited for.
+        // has not yet shown again after the last race's went paints nothing (its buffer still
+        // reads back at full size): it is waited for until both frames were really drawn.
+        struct PaintCount : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } paintCount;
+        race.view->installEventFilter(&paintCount);
         const auto frames = [&](QImage &with, QImage &without) {
             for (int attempt = 0; attempt < 100; ++attempt) {
+                const int paintsBefore = paintCount.paints;
                 race.view->repaint();
                 with = race.view->grabFrameBuffer();
                 race.press(Qt::Key_G, "g");
@@ -255,7 +268,8 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
                 without = race.view->grabFrameBuffer();
                 race.press(Qt::Key_G, "g");
                 race.release(Qt::Key_G, "g");
-                if (with.size() == QSize(800, 480) && without.size() == with.size())
+                if (paintCount.paints >= paintsBefore + 2 && with.size() == QSize(800, 480) &&
+                    without.size() == with.size())
                     return;
                 QTest::qWait(20);
             }
