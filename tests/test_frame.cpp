@@ -60,12 +60,12 @@ double changedOutsideTexts(const QImage &a, const QImage &b, int levels = 24)
 
 QImage frameOf(Race &race)
 {
-    race.view->repaint();
+    const QImage frame = paintedFrame(race.view);
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     const GLenum error = gl->glGetError();
     if (error != GL_NO_ERROR)
         qWarning("GL error 0x%x after a frame", error);
-    return race.view->grabFrameBuffer();
+    return frame;
 }
 
 } // namespace

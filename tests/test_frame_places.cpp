@@ -90,8 +90,7 @@ bool inTextBox(int x, int y)
 QImage frameOf(Race &race)
 {
     GameViewProbe::holdPose(race.view);
-    race.view->repaint();
-    return race.view->grabFrameBuffer();
+    return paintedFrame(race.view);
 }
 
 // The pixels of `shown` that differ from `without`, outside the texts.
@@ -342,7 +341,7 @@ void FramePlacesTest::firstFrameHangsTheWheelsUnderTheirMounts()
     QFETCH(int, track);
     Race race(track);
     QVERIFY(race.start());
-    race.view->repaint();
+    paintedFrame(race.view);
 
     btRaycastVehicle *vehicle = GameViewProbe::vehicle(race.view);
     const btTransform chassis = vehicle->getChassisWorldTransform();

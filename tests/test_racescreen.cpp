@@ -280,40 +280,16 @@ struct Frames
     QImage all, plain, bare;
 };
 
-// A frame the view has really painted: on a busy machine a view the display has not yet
-// shown paints nothing, and its buffer still reads back the frame before.
-QImage paintedFrame(Race &race)
-{
-    struct PaintCount : QObject
-    {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } paintCount;
-    race.view->installEventFilter(&paintCount);
-    for (int attempt = 0; attempt < 100 && !paintCount.paints; ++attempt) {
-        race.view->repaint();
-        if (!paintCount.paints)
-            QTest::qWait(20);
-    }
-    race.view->removeEventFilter(&paintCount);
-    return race.view->grabFrameBuffer();
-}
-
 Frames framesOf(Race &race)
 {
     GameViewProbe::holdPose(race.view);
     Frames frames;
     race.view->useRaceTexts(GLWidget::RaceTexts::none);
-    frames.bare = paintedFrame(race);
+    frames.bare = paintedFrame(race.view);
     race.view->useRaceTexts(GLWidget::RaceTexts::specified);
-    frames.plain = paintedFrame(race);
+    frames.plain = paintedFrame(race.view);
     race.view->useRaceTexts(GLWidget::RaceTexts::all);
-    frames.all = paintedFrame(race);
+    frames.all = paintedFrame(race.view);
     return frames;
 }
 
