@@ -113,7 +113,7 @@ private:
     void act(Control control);
     void takeHeldControls();
     void readControls(qint64 now);
-    void drawAtPlace(ObjModel *model, const btTransform &place, float view[16]);
+    void drawAtPlaces(ObjModel *model, const btTransform *places, int count, float view[16]);
     void drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
                        const btQuaternion &chassisRotation, float view[16]);
     void timeLap(const btVector3 &position, qint64 stepTime);

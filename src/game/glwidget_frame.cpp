@@ -8,6 +8,7 @@
 #include "game/racemap.h"
 #include "game/rimmedglyphs.h"
 #include "game/racetexts.h"
+#include "gfx/meshcells.h"
 #include "gfx/objmodel.h"
 #include "gfx/quaternionangle.h"
 #include "gfx/viewmatrix.h"
@@ -35,7 +36,10 @@ void GLWidget::paintEvent(QPaintEvent *)
     QOpenGLFunctions *gl = context()->contextHandle()->functions();
 
     gl->glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil with the depth: the race never reads it, and the painter clears what it
+    // uses of it itself. Cleared together they are one plain fill; the depth alone must keep
+    // the stencil bits beside it, which costs Mesa's software rasterizer a read of every pixel.
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     gl->glEnable(GL_DEPTH_TEST);
 
     float view[16];
@@ -57,10 +61,8 @@ void GLWidget::paintEvent(QPaintEvent *)
     // The picture is the same in any order: nothing of one model lies at exactly the depth
     // of another.
     drawTruckBody(chassis, orientation, chassisRotation, view);
-    for (int i = 0; i < shown.wheelCount; ++i)
-        drawAtPlace(wheelModel, shown.wheels[i], view);
-    for (int i = 0; i < shown.crateCount; ++i)
-        drawAtPlace(crateModel, shown.crates[i], view);
+    drawAtPlaces(wheelModel, shown.wheels.data(), shown.wheelCount, view);
+    drawAtPlaces(crateModel, shown.crates.data(), shown.crateCount, view);
     trackModel->drawNearestFirst(matrixLocation, view, scaleLocation, 10.0f, projectionMatrix);
     // Blended over the opaque picture, so after all of it.
     drawGhost(view);
@@ -99,20 +101,38 @@ void GLWidget::drawTruckBody(const btTransform &chassis, const btQuaternion &ori
     std::memcpy(view, savedView, sizeof savedView);
 }
 
-// A wheel or a crate where the physics last put it: the view moved and turned into the
-// body's frame for this one model at its own size, and put back afterwards.
-void GLWidget::drawAtPlace(ObjModel *model, const btTransform &place, float view[16])
+// Wheels or crates where the physics last put them: for each, the view moved and turned into
+// the body's frame for this one model at its own size, and put back afterwards. A copy wholly
+// off the screen is left out; it would not have drawn a pixel. The arrays stay bound from
+// the first copy to the last.
+void GLWidget::drawAtPlaces(ObjModel *model, const btTransform *places, int count, float view[16])
 {
-    std::memcpy(savedView, view, sizeof savedView);
-    translateView(view, place.getOrigin().x(), place.getOrigin().y(), place.getOrigin().z());
-    btQuaternion rotation;
-    place.getBasis().getRotation(rotation);
-    turnViewBy(view, rotation);
+    // The model's own collision hull holds every vertex it draws (the margin and any collision
+    // scale only make it larger), in the model's coordinates.
+    btTransform identity;
+    identity.setIdentity();
+    btVector3 low, high;
+    model->body->getCollisionShape()->getAabb(identity, low, high);
+    const float boxLow[3] = {float(low.x()), float(low.y()), float(low.z())};
+    const float boxHigh[3] = {float(high.x()), float(high.y()), float(high.z())};
+
     QOpenGLFunctions *gl = context()->contextHandle()->functions();
-    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
     gl->glUniform1f(scaleLocation, 1.0f);
-    model->draw();
-    std::memcpy(view, savedView, sizeof savedView);
+    model->bindArrays();
+    for (int i = 0; i < count; ++i) {
+        const btTransform &place = places[i];
+        std::memcpy(savedView, view, sizeof savedView);
+        translateView(view, place.getOrigin().x(), place.getOrigin().y(), place.getOrigin().z());
+        btQuaternion rotation;
+        place.getBasis().getRotation(rotation);
+        turnViewBy(view, rotation);
+        if (!boxOffScreen(boxLow, boxHigh, 1.0f, view, projectionMatrix)) {
+            gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
+            model->drawBound();
+        }
+        std::memcpy(view, savedView, sizeof savedView);
+    }
+    model->releaseArrays();
 }
 
 // The gates at one step of the world, at the time that step stands for: the lap that ends

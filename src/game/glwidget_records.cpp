@@ -92,8 +92,7 @@ void GLWidget::drawGhost(float view[16])
     // Half the picture behind, and the ghost's own colours pale and bluish.
     gl->glBlendColor(0.45f, 0.6f, 0.75f, 0.5f);
     gl->glBlendFunc(GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_ALPHA);
-    for (const btTransform &place : wheelPlaces)
-        drawAtPlace(wheelModel, place, view);
+    drawAtPlaces(wheelModel, wheelPlaces, GhostSample::wheels, view);
     const btQuaternion rotation = chassis.getRotation();
     drawTruckBody(chassis, rotation, rotation, view);
     gl->glDisable(GL_BLEND);

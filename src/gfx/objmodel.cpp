@@ -114,10 +114,14 @@ void ObjModel::bindArrays()
 
 void ObjModel::draw()
 {
-    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     bindArrays();
-    gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    drawBound();
     releaseArrays();
+}
+
+void ObjModel::drawBound()
+{
+    QOpenGLContext::currentContext()->functions()->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
 }
 
 void ObjModel::releaseArrays()

@@ -35,6 +35,11 @@ public:
 
     // Draws every triangle with the "matrix" and "scale" the caller has set.
     void draw();
+    // The same for many copies of the model in a row (the crates, the wheels): the arrays
+    // bound once, each copy drawn with drawBound after its uniforms are set, then released.
+    void bindArrays();
+    void drawBound();
+    void releaseArrays();
     // Draws at the body's current transform: the caller's matrix times the body's
     // translation and rotation is uploaded with the scale; on return the caller's array
     // holds its value from entry again.
@@ -62,8 +67,6 @@ public:
 private:
     // The body's translation and rotation applied to the caller's matrix, which is saved first.
     void placeAtBody(float matrix[16]);
-    void bindArrays();
-    void releaseArrays();
 
     btTriangleMesh *mesh = nullptr;
     std::vector<int> cellOrder;
