@@ -10,6 +10,7 @@
 //   bench_pacing [seconds] [plot.png]
 // The plot shows the intervals between the frames of the first race at 60 Hz and at 144 Hz.
 #include "../tests/gamewindow.h"
+#include "referenceview.h"
 #include "ui/mainwidget.h"
 
 #include "app/glpaintengine.h"
@@ -117,9 +118,11 @@ void driveOff(GameWindow &window, double refreshRate)
     window.key(QEvent::KeyPress, Qt::Key_W, "w", false);
 }
 
-RaceFigures race(int track, double refreshRate, double seconds)
+RaceFigures race(int track, double refreshRate, double seconds,
+                 GLWidget::RaceTexts texts = GLWidget::RaceTexts::all)
 {
     GameWindow window(false, track);
+    window.view->useRaceTexts(texts);
     driveOff(window, refreshRate);
 
     FrameLog log(window.view);
@@ -182,80 +185,6 @@ double fragmentsPerPixel(QGLWidget *view, const std::function<void()> &frame)
     const double pixels = double(view->width()) * view->height() * view->devicePixelRatioF() * view->devicePixelRatioF();
     return fragments / pixels;
 }
-
-// The reference a frame of a race has no reason to exceed: a full-screen window that paints
-// one quad over the whole picture through the game's own shader program with a track's
-// texture, and swaps, on the game's own frame pacing.
-class ReferenceView : public QGLWidget
-{
-public:
-    ReferenceView(int track, double refreshRate)
-    {
-        const std::unique_ptr<TrackInfo> info(createTrackInfo(track));
-        texturePath = info->pngPath;
-        pacer.setRefreshRate(refreshRate);
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
-        setAutoFillBackground(false);
-    }
-    ~ReferenceView() override
-    {
-        makeCurrent();
-        quad.reset();
-    }
-    void run()
-    {
-        pacer.start(monotonicNanoseconds());
-        tick();
-    }
-    void stop() { timer.stop(); }
-
-protected:
-    void initializeGL() override
-    {
-        program = buildShaderProgram(vertexShaderText, fragmentShaderText);
-        QFile obj(folder.filePath("quad.obj"));
-        obj.open(QIODevice::WriteOnly);
-        obj.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
-                  "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
-        obj.close();
-        quad = std::make_unique<ObjModel>(obj.fileName(), texturePath, 0.0f, btVector3(0, 0, 0), 1.0f, 0.5f);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        makeCurrent();
-        QOpenGLFunctions *gl = context()->contextHandle()->functions();
-        gl->glViewport(0, 0, qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
-        gl->glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl->glEnable(GL_DEPTH_TEST);
-        gl->glUseProgram(program);
-        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "projection"), 1, GL_FALSE, identity);
-        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
-        gl->glUniform1f(gl->glGetUniformLocation(program, "scale"), 1.0f);
-        quad->draw();
-        gl->glUseProgram(0);
-        swapBuffers();
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = monotonicNanoseconds();
-        if (pacer.frameDue(now))
-            repaint();
-        timer.start(millisecondsUntil(monotonicNanoseconds(), pacer.nextDue()));
-    }
-
-    QTemporaryDir folder;
-    QString texturePath;
-    GLuint program = 0;
-    std::unique_ptr<ObjModel> quad;
-    FramePacer pacer;
-    QTimer timer;
-};
 
 struct ReferenceFigures
 {
@@ -488,6 +417,12 @@ int main(int argc, char *argv[])
         if (track == 1)
             intervals60 = figures.intervalsMs;
         row(qPrintable(QString("Track %1 at 60 Hz").arg(track)), figures, 60, ref);
+    }
+    // The same race without the texts and the map over it: what the painter's part costs.
+    {
+        const ReferenceFigures ref = reference(1, 60, seconds);
+        const RaceFigures figures = race(1, 60, seconds, GLWidget::RaceTexts::none);
+        row("Track 1, no texts", figures, 60, ref);
     }
     const ReferenceFigures fastRef = reference(1, 144, seconds);
     const RaceFigures fast = race(1, 144, seconds);
