@@ -1,7 +1,8 @@
 // The baselines for "Apply": a bare GL window, full screen, that builds the race's four models
 // in its GL initialisation and clears the screen, timed from making the window to its first
 // frame; or, in the mode "window", a full-screen button whose press opens a window with a GL
-// view that only clears, as "Apply" opens the race's, timed from the press to its first frame.
+// view that only clears, as "Apply" opens the race's, timed from the press, a moment after the
+// button shows, to its first frame.
 #include "firstframe.h"
 
 #include "app/glpaintengine.h"
@@ -77,7 +78,9 @@ int main(int argc, char *argv[])
             });
             window->showFullScreen();
         });
-        new FirstFrame(&button, [&button](long long) { QTimer::singleShot(0, &button, &QPushButton::click); });
+        new FirstFrame(&button, [&button](long long) {
+            QTimer::singleShot(lookBeforePressingMs, &button, &QPushButton::click);
+        });
         button.showFullScreen();
         return application.exec();
     }

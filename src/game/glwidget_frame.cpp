@@ -18,6 +18,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPointF>
+#include <QTimer>
 
 #include <cstring>
 
@@ -80,6 +81,10 @@ void GLWidget::paintEvent(QPaintEvent *)
     drawTouchControls(painter);
     painter.end();
     swapBuffers();
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        QTimer::singleShot(0, this, [this] { startAfterFirstFrame(); });
+    }
 }
 
 // The body sits 0.8 above the chassis origin. Its angle comes from the transform and its
