@@ -3,8 +3,9 @@
 //   start -> the menu's first complete frame, against a bare Qt program that shows the
 //            menu's picture full screen;
 //   "Apply" -> the race's first frame, against a bare GL window, full screen, that builds
-//            the race's four models with the game's program, and against a button that
-//            opens a bare GL window, timed from the press.
+//            the race's four models with the game's program, against a button that
+//            opens a bare GL window, timed from the press, and against one that opens a GL
+//            window drawing one textured quad through the game's program.
 // Prints the median of each and the ratios.
 //   bench_startup [runs]
 #include "startup/firstframe.h"
@@ -94,17 +95,20 @@ int main(int argc, char *argv[])
     runOnce("startup_game", "race");
     runOnce("startup_barerace", "race");
     runOnce("startup_barerace", "window");
+    runOnce("startup_barerace", "quad");
 
-    std::vector<double> game, bare, apply, bareGl, bareWindow;
+    std::vector<double> game, bare, apply, bareGl, bareWindow, quadWindow;
     for (int i = 0; i < runs; ++i) {
         game.push_back(runOnce("startup_game", "menu"));
         bare.push_back(runOnce("startup_baremenu", "menu"));
         apply.push_back(runOnce("startup_game", "race"));
         bareGl.push_back(runOnce("startup_barerace", "race"));
         bareWindow.push_back(runOnce("startup_barerace", "window"));
+        quadWindow.push_back(runOnce("startup_barerace", "quad"));
     }
     const double menuMs = median(game), bareMs = median(bare);
     const double applyMs = median(apply), bareGlMs = median(bareGl), bareWindowMs = median(bareWindow);
+    const double quadWindowMs = median(quadWindow);
     std::printf("medians of %d runs each\n", runs);
     std::printf("start -> menu's first frame: %.1f ms; bare program showing the picture: %.1f ms; ratio %.2f\n",
                 menuMs, bareMs, menuMs / bareMs);
@@ -112,5 +116,7 @@ int main(int argc, char *argv[])
                 applyMs, bareGlMs, applyMs / bareGlMs);
     std::printf("\"Apply\" -> race's first frame: %.1f ms; a button opening a bare GL window: %.1f ms; ratio %.2f\n",
                 applyMs, bareWindowMs, applyMs / bareWindowMs);
+    std::printf("\"Apply\" -> race's first frame: %.1f ms; a button opening a GL window that draws one textured quad: %.1f ms; ratio %.2f\n",
+                applyMs, quadWindowMs, applyMs / quadWindowMs);
     return 0;
 }

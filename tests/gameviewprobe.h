@@ -25,6 +25,8 @@ struct GameViewProbe
     static bool touchControlsShown(const GLWidget *view) { return view->touchControlsShown; }
     static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
     static QTimer *tickTimer(const GLWidget *view) { return view->tickTimer; }
+    // The first frame is on the screen, and what the race starts after it has started.
+    static bool startedInFull(const GLWidget *view) { return view->startedInFull; }
     static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
     static bool lapClockRunning(const GLWidget *view) { return view->lapClock.isValid(); }
     static const float *projection(const GLWidget *view) { return view->projectionMatrix; }

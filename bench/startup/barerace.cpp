@@ -1,7 +1,9 @@
 // The baselines for "Apply": a bare GL window, full screen, that builds the race's four models
 // in its GL initialisation and clears the screen, timed from making the window to its first
 // frame; or, in the mode "window", a full-screen button whose press opens a window with a GL
-// view that only clears, as "Apply" opens the race's, timed from the press to its first frame.
+// view that only clears, as "Apply" opens the race's, timed from the press, a moment after the
+// button shows, to its first frame; or, in the mode "quad", the same with a view that draws
+// one textured quad over the picture through the game's program.
 #include "firstframe.h"
 
 #include "app/glpaintengine.h"
@@ -12,6 +14,8 @@
 #include <QOpenGLFunctions>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGLWidget>
 #include <QMainWindow>
 #include <QPushButton>
@@ -26,12 +30,26 @@ namespace {
 class BareView : public QGLWidget
 {
 public:
-    explicit BareView(bool withModels) : withModels(withModels) {}
+    enum class Content { Clear, TexturedQuad, FourModels };
+    explicit BareView(Content content) : content(content) {}
 
 protected:
     void initializeGL() override
     {
-        if (!withModels)
+        if (content == Content::TexturedQuad) {
+            // One quad over the whole picture through the game's program with a track's
+            // texture: the least a race's first frame draws.
+            program = buildShaderProgram(vertexShaderText, fragmentShaderText);
+            QFile obj(folder.filePath(QStringLiteral("quad.obj")));
+            obj.open(QIODevice::WriteOnly);
+            obj.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                      "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
+            obj.close();
+            models.emplace_back(new ObjModel(obj.fileName(), QStringLiteral(":/textures/kentta.png"), 0,
+                                             btVector3(0, 0, 0), 1, 0.5f));
+            return;
+        }
+        if (content != Content::FourModels)
             return;
         // The models are built with the game's program in use, as the race builds them.
         const GLuint program = buildShaderProgram(vertexShaderText, fragmentShaderText);
@@ -49,10 +67,23 @@ protected:
     {
         glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (content != Content::TexturedQuad)
+            return;
+        QOpenGLFunctions *gl = context()->contextHandle()->functions();
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glUseProgram(program);
+        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "projection"), 1, GL_FALSE, identity);
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
+        gl->glUniform1f(gl->glGetUniformLocation(program, "scale"), 1.0f);
+        models.front()->draw();
+        gl->glUseProgram(0);
     }
 
 private:
-    const bool withModels;
+    const Content content;
+    QTemporaryDir folder;
+    GLuint program = 0;
     std::vector<std::unique_ptr<ObjModel>> models;
 };
 
@@ -63,12 +94,13 @@ int main(int argc, char *argv[])
     preferOpenGLPaintEngine();
     QApplication application(argc, argv);
     const char *mode = std::getenv("TARVOLA_BENCH_MODE");
-    if (mode && std::strcmp(mode, "window") == 0) {
+    const bool quad = mode && std::strcmp(mode, "quad") == 0;
+    if (mode && (std::strcmp(mode, "window") == 0 || quad)) {
         QPushButton button(QStringLiteral("Apply"));
-        QObject::connect(&button, &QPushButton::clicked, [] {
+        QObject::connect(&button, &QPushButton::clicked, [quad] {
             const long long pressed = monotonicNs();
             QMainWindow *window = new QMainWindow;
-            BareView *view = new BareView(false);
+            BareView *view = new BareView(quad ? BareView::Content::TexturedQuad : BareView::Content::Clear);
             window->setCentralWidget(view);
             new FirstFrame(view, [pressed](long long at) {
                 std::printf("race %lld\n", at - pressed);
@@ -77,12 +109,14 @@ int main(int argc, char *argv[])
             });
             window->showFullScreen();
         });
-        new FirstFrame(&button, [&button](long long) { QTimer::singleShot(0, &button, &QPushButton::click); });
+        new FirstFrame(&button, [&button](long long) {
+            QTimer::singleShot(lookBeforePressingMs, &button, &QPushButton::click);
+        });
         button.showFullScreen();
         return application.exec();
     }
     const long long made = monotonicNs();
-    BareView view(true);
+    BareView view(BareView::Content::FourModels);
     new FirstFrame(&view, [made](long long at) {
         std::printf("race %lld\n", at - made);
         std::fflush(stdout);

@@ -18,6 +18,11 @@ inline long long monotonicNs()
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
+// How long the player looks at the screen before pressing its button: "Apply" comes after the
+// tuning screen has been up for a moment, as it does when a player presses it, and the bare
+// window's button after the same moment.
+const int lookBeforePressingMs = 500;
+
 // Calls `done` once, with the time, when the watched widget has finished its first paint.
 class FirstFrame : public QObject
 {

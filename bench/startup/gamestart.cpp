@@ -1,7 +1,8 @@
 // Linked with the game's own main(): the program starts as a player starts it, and this
 // notes when its menu's first frame is done ("menu" mode, the time printed is the monotonic
-// clock, for the runner to subtract its own start from), or, in "race" mode, presses Track 1
-// and Apply at once and prints how long "Apply" took to the race's first frame.
+// clock, for the runner to subtract its own start from), or, in "race" mode, presses Track 1,
+// and Apply a moment after the tuning screen shows, and prints how long "Apply" took to the
+// race's first frame.
 #include "firstframe.h"
 
 #include "game/glwidget.h"
@@ -24,19 +25,24 @@ void finish(const char *line, long long value)
     std::_Exit(0);
 }
 
+void pressApplyNow(carSettingsWidget *settings)
+{
+    const long long pressed = monotonicNs();
+    settings->applyButton->click();
+    QMainWindow *game = settings->findChild<QMainWindow *>();
+    GLWidget *view = game ? game->findChild<GLWidget *>() : nullptr;
+    if (!view)
+        finish("error", 2);
+    new FirstFrame(view, [pressed](long long at) { finish("race", at - pressed); });
+}
+
 void pressApply()
 {
     carSettingsWidget *settings = theMainWidget->findChild<carSettingsWidget *>();
     if (!settings)
         finish("error", 1);
-    QTimer::singleShot(0, [settings] {
-        const long long pressed = monotonicNs();
-        settings->applyButton->click();
-        QMainWindow *game = settings->findChild<QMainWindow *>();
-        GLWidget *view = game ? game->findChild<GLWidget *>() : nullptr;
-        if (!view)
-            finish("error", 2);
-        new FirstFrame(view, [pressed](long long at) { finish("race", at - pressed); });
+    new FirstFrame(settings, [settings](long long) {
+        QTimer::singleShot(lookBeforePressingMs, [settings] { pressApplyNow(settings); });
     });
 }
 

@@ -8,6 +8,7 @@
 #include "game/layoutplace.h"
 #include "game/projection.h"
 #include "game/racemap.h"
+#include "game/raceparts.h"
 #include "game/rimmedglyphs.h"
 #include "game/racetexts.h"
 #include "gfx/objmodel.h"
@@ -27,6 +28,8 @@
 #include <QScreen>
 #include <QWindow>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <cstdio>
 
@@ -90,14 +93,11 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     this->trackInfo = ownTrackInfo.get();
 
     // The texts' font, set once: the painter of every frame starts with the view's own.
-    QFont textFont = font();
-    textFont.setPixelSize(raceTextPixelSize);
-    setFont(textFont);
+    const QFont viewFont = font();
+    setFont(raceFigureFont(viewFont));
     // The captions smaller than the figures they name, and in a lighter ink.
-    figureGlyphs = std::make_unique<RimmedGlyphs>(textFont, Qt::black);
-    QFont captionFont = textFont;
-    captionFont.setPixelSize(raceLabelPixelSize);
-    captionGlyphs = std::make_unique<RimmedGlyphs>(captionFont, captionInk);
+    figureGlyphs = std::make_unique<RimmedGlyphs>(raceFigureFont(viewFont), Qt::black);
+    captionGlyphs = std::make_unique<RimmedGlyphs>(raceCaptionFont(viewFont), captionInk);
     if (this->trackInfo)
         raceMap = std::make_unique<RaceMap>(*this->trackInfo);
 
@@ -147,6 +147,15 @@ void GLWidget::useRefreshRate(double hertz)
 void GLWidget::useRaceTexts(RaceTexts which)
 {
     textsShown = which;
+}
+
+void GLWidget::useRaceParts(std::unique_ptr<RaceParts> parts)
+{
+    raceParts = std::move(parts);
+    if (!raceParts)
+        return;
+    figureGlyphs->useSheet(std::move(raceParts->figures));
+    captionGlyphs->useSheet(std::move(raceParts->captions));
 }
 
 void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)
@@ -273,6 +282,20 @@ void GLWidget::initializeGL()
     if (!refreshRateChosen && window()->windowHandle() && window()->windowHandle()->screen())
         framePacer.setRefreshRate(window()->windowHandle()->screen()->refreshRate());
     framePacer.start(lastTick);
+}
+
+// What the race starts once its first frame is on the screen, so that the player does not
+// wait for it: the game controllers, and the allocator's return of the pages the models'
+// pictures were decoded in.
+void GLWidget::startAfterFirstFrame()
+{
+    if (gamepadsWanted)
+        useGamepads(true);
+    // The pictures, decoded and handed to the GL, are freed by now, but the allocator would
+    // keep their pages for allocations to come: some 10 MB of a race's resident size. They go
+    // back now, for about 3 ms.
+    malloc_trim(0);
+    startedInFull = true;
 }
 
 void GLWidget::resizeGL(int, int)

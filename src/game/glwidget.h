@@ -39,6 +39,7 @@ class QPushButton;
 class QTimer;
 class QTouchEvent;
 struct CarSettings;
+struct RaceParts;
 struct TrackInfo;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
@@ -75,6 +76,9 @@ public:
     // map too; the specified three alone are plain, as a baseline; none leaves the picture.
     enum class RaceTexts { all, specified, none };
     void useRaceTexts(RaceTexts which);
+    // The race's models and letters made ahead, before the view is first shown; whatever of
+    // them was made for another track or another font the race makes itself.
+    void useRaceParts(std::unique_ptr<RaceParts> parts);
 
 signals:
     void onClose();
@@ -244,6 +248,15 @@ private:
     std::optional<int> recordMs;
     qint64 newRecordUntil = 0;  // the race's clock until which a new record is announced
     GhostCar ghost;
+
+    // The parts "Apply" made ahead, until the world is built of them.
+    std::unique_ptr<RaceParts> raceParts;
+    // The game controllers are looked for once the first frame is on the screen: starting
+    // SDL's controller layer takes longer than the rest of that frame.
+    bool gamepadsWanted = false;
+    bool firstFrameShown = false;
+    bool startedInFull = false;  // and what waits for it started
+    void startAfterFirstFrame();
 };
 
 // The most recently built game view, null once it is gone; the engine sound's bus watch

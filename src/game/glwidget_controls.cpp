@@ -13,9 +13,13 @@ void GLWidget::useAccelerometerFile(const QString &path)
 
 void GLWidget::useGamepads(bool on)
 {
+    gamepadsWanted = on;
+    if (on && !firstFrameShown)
+        return;
     controls.useGamepads(on);
     takeHeldControls();
 }
+
 
 void GLWidget::pressControl(ControlSource source, Control control)
 {

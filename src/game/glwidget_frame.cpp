@@ -19,6 +19,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPointF>
+#include <QTimer>
 
 #include <cstring>
 
@@ -82,6 +83,10 @@ void GLWidget::paintEvent(QPaintEvent *)
     drawTouchControls(painter);
     painter.end();
     swapBuffers();
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        QTimer::singleShot(0, this, [this] { startAfterFirstFrame(); });
+    }
 }
 
 // The body sits 0.8 above the chassis origin. Its angle comes from the transform and its

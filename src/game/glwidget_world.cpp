@@ -4,11 +4,10 @@
 
 #include "app/carsettings.h"
 #include "app/trackinfo.h"
+#include "game/raceparts.h"
 #include "gfx/objmodel.h"
 
 #include <btBulletDynamicsCommon.h>
-
-#include <malloc.h>
 
 #include <cmath>
 
@@ -23,26 +22,25 @@ bool GLWidget::buildWorld()
                                         : tr("the model %1 could not be loaded.").arg(objPath));
         return false;
     };
-    trackModel = new ObjModel(trackInfo->objPath, trackInfo->pngPath, 0, btVector3(0.1f, 0.1f, 0.1f), 10, 1,
-                              ObjModel::Triangles::InCells);
-    if (!loaded(trackModel, trackInfo->objPath))
+    // Each model from the parts made ahead where there are any; whatever is missing, or was
+    // made for another track, is made here.
+    const RaceModelRecipes recipes = raceModelRecipes(*trackInfo);
+    RaceParts *made = raceParts.get();
+    const auto partsOf = [made](ModelParts RaceParts::*which, const ModelRecipe &recipe) {
+        return takeOrMakeParts(made ? &(made->*which) : nullptr, recipe);
+    };
+    trackModel = new ObjModel(partsOf(&RaceParts::track, recipes.track), btVector3(0.1f, 0.1f, 0.1f), 1);
+    if (!loaded(trackModel, recipes.track.objPath))
         return false;
-    const QString truckPath = QStringLiteral(":/textures/truck.obj");
-    truckModel = new ObjModel(truckPath, QStringLiteral(":/textures/kori.png"), 900, btVector3(10, 10, 10), 1, 10);
-    if (!loaded(truckModel, truckPath))
+    truckModel = new ObjModel(partsOf(&RaceParts::truck, recipes.truck), btVector3(10, 10, 10), 10);
+    if (!loaded(truckModel, recipes.truck.objPath))
         return false;
-    const QString wheelPath = QStringLiteral(":/textures/rengas.obj");
-    wheelModel = new ObjModel(wheelPath, QStringLiteral(":/textures/rengas.png"), 0, btVector3(0, 0, 0), 10, 10);
-    if (!loaded(wheelModel, wheelPath))
+    wheelModel = new ObjModel(partsOf(&RaceParts::wheel, recipes.wheel), btVector3(0, 0, 0), 10);
+    if (!loaded(wheelModel, recipes.wheel.objPath))
         return false;
-    const QString cratePath = QStringLiteral(":/textures/cube.obj");
-    crateModel = new ObjModel(cratePath, QStringLiteral(":/textures/cube.png"), 20, btVector3(0, 0, 0), 1, 30);
-    if (!loaded(crateModel, cratePath))
+    crateModel = new ObjModel(partsOf(&RaceParts::crate, recipes.crate), btVector3(0, 0, 0), 30);
+    if (!loaded(crateModel, recipes.crate.objPath))
         return false;
-    // The pictures, decoded and handed to the GL, are freed by now, but the allocator would
-    // keep their pages for allocations to come: some 10 MB of a race's resident size. They go
-    // back now, for about 3 ms.
-    malloc_trim(0);
 
     // The chassis: a 2 x 1 x 4 box whose centre sits massPosition above the centre of mass.
     btBoxShape *chassisBox = new btBoxShape(btVector3(1.0f, 0.5f, 2.0f));
@@ -68,16 +66,18 @@ bool GLWidget::buildWorld()
                                                          chassisShape, chassisInertia);
     carChassis = new btRigidBody(chassisInfo);
 
-    collisionConfiguration = new btDefaultCollisionConfiguration();
+    WorldParts world = made && made->world.collisionConfiguration ? std::move(made->world) : makeWorldParts();
+    collisionConfiguration = world.collisionConfiguration.release();
     dispatcher = new btCollisionDispatcher(collisionConfiguration);
-    broadphase = new btAxisSweep3(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384);
-    solver = new btSequentialImpulseConstraintSolver();
+    broadphase = world.broadphase.release();
+    solver = world.solver.release();
     dynamicsWorld = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, collisionConfiguration);
     dynamicsWorld->setGravity(btVector3(0, -10, 0));
     // Thirty crates in one column are more than the solver's default ten passes can hold up:
     // such a tower leans further every second until it falls, on the first track within ten
     // seconds of the start. With thirty passes it settles upright and falls asleep.
     dynamicsWorld->getSolverInfo().m_numIterations = 30;
+    raceParts.reset();
 
     trackModel->addBodyTo(dynamicsWorld);
     dynamicsWorld->addRigidBody(carChassis);

@@ -10,10 +10,15 @@ RimmedGlyphs::RimmedGlyphs(const QFont &font, const QColor &ink) : letterFont(fo
 {
 }
 
-void RimmedGlyphs::build(qreal pixelRatio)
+RimmedSheet drawRimmedSheet(const QFont &font, const QColor &ink, qreal pixelRatio)
 {
-    const QFontMetricsF metrics(letterFont);
-    ascent = metrics.ascent();
+    constexpr int first = RimmedSheet::first, last = RimmedSheet::last, margin = RimmedSheet::margin;
+    RimmedSheet drawn;
+    drawn.font = font;
+    drawn.ink = ink;
+    drawn.pixelRatio = pixelRatio;
+    const QFontMetricsF metrics(font);
+    drawn.ascent = metrics.ascent();
     const qreal cellHeight = std::ceil(metrics.height()) + 2 * margin;
     // Sixteen letters a row.
     qreal widest = 0;
@@ -31,15 +36,30 @@ void RimmedGlyphs::build(qreal pixelRatio)
         const int i = c - first;
         const QPointF cell((i % columns) * cellWidth, (i / columns) * cellHeight);
         QPainterPath letter;
-        letter.addText(cell + QPointF(margin, margin + ascent), letterFont, QString(QChar(c)));
+        letter.addText(cell + QPointF(margin, margin + drawn.ascent), font, QString(QChar(c)));
         p.strokePath(letter, QPen(textRim, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.fillPath(letter, ink);
-        glyphs[size_t(i)].source = QRectF(cell * pixelRatio, QSizeF(cellWidth, cellHeight) * pixelRatio);
-        glyphs[size_t(i)].advance = metrics.horizontalAdvance(QChar(c));
+        drawn.glyphs[size_t(i)].source = QRectF(cell * pixelRatio, QSizeF(cellWidth, cellHeight) * pixelRatio);
+        drawn.glyphs[size_t(i)].advance = metrics.horizontalAdvance(QChar(c));
     }
     p.end();
-    sheet = QPixmap::fromImage(image);
-    sheetRatio = pixelRatio;
+    drawn.image = std::move(image);
+    return drawn;
+}
+
+void RimmedGlyphs::build(qreal pixelRatio)
+{
+    useSheet(drawRimmedSheet(letterFont, ink, pixelRatio));
+}
+
+void RimmedGlyphs::useSheet(RimmedSheet drawn)
+{
+    if (drawn.font != letterFont || drawn.ink != ink || drawn.image.isNull())
+        return;
+    glyphs = drawn.glyphs;
+    ascent = drawn.ascent;
+    sheet = QPixmap::fromImage(std::move(drawn.image));
+    sheetRatio = drawn.pixelRatio;
 }
 
 void RimmedGlyphs::draw(QPainter &painter, const QPointF &place, const QString &text, qreal pixelRatio)

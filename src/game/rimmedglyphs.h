@@ -7,6 +7,7 @@
 // more than the rest of the race's texts and map together.
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointF>
@@ -18,6 +19,30 @@
 
 // The rim round every letter.
 const QColor textRim(255, 255, 255);
+
+// Each printable character of one font drawn once, rim and all, in cells of one picture, and
+// where each cell lies. Drawing them is most of what the letters cost a race's start; it needs
+// neither the GUI thread nor a GL context, so a sheet can be drawn ahead, on any thread.
+struct RimmedSheet
+{
+    static constexpr int first = 32, last = 126;
+    static constexpr int margin = 2;  // room for the rim around each letter
+
+    struct Glyph
+    {
+        QRectF source;  // in the sheet's pixels
+        qreal advance = 0;
+    };
+
+    QFont font;
+    QColor ink;
+    qreal pixelRatio = 0;
+    QImage image;
+    std::array<Glyph, last - first + 1> glyphs;
+    qreal ascent = 0;
+};
+
+RimmedSheet drawRimmedSheet(const QFont &font, const QColor &ink, qreal pixelRatio);
 
 class RimmedGlyphs
 {
@@ -31,16 +56,16 @@ public:
     // How far `text` reaches from its start, as drawn.
     qreal width(const QString &text) const;
 
+    // A sheet drawn ahead, taken if it is of these letters; one of another font or ink is
+    // passed over, and the letters draw their own sheet when first written.
+    void useSheet(RimmedSheet drawn);
+
 private:
     void build(qreal pixelRatio);
 
-    struct Glyph
-    {
-        QRectF source;  // in the sheet's pixels
-        qreal advance = 0;
-    };
-    static constexpr int first = 32, last = 126;
-    static constexpr int margin = 2;  // room for the rim around each letter
+    using Glyph = RimmedSheet::Glyph;
+    static constexpr int first = RimmedSheet::first, last = RimmedSheet::last;
+    static constexpr int margin = RimmedSheet::margin;
 
     QFont letterFont;
     QColor ink;

@@ -1,12 +1,10 @@
 #include "gfx/objmodel.h"
 
 #include "gfx/modelvertex.h"
-#include "gfx/objloader.h"
 #include "gfx/viewmatrix.h"
 
 #include <btBulletDynamicsCommon.h>
 
-#include <QGLWidget>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -15,55 +13,37 @@
 
 ObjModel::ObjModel(const QString &objPath, const QString &pngPath, float mass,
                    const btVector3 &position, float collisionScale, float friction, Triangles triangles)
+    : ObjModel(makeModelParts({objPath, pngPath, mass, collisionScale, triangles}), position, friction)
+{
+}
+
+ObjModel::ObjModel(ModelParts parts, const btVector3 &position, float friction)
 {
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     context = QOpenGLContext::currentContext();
 
-    std::vector<ModelVertex> vertices;
-    {
-        ObjCorners corners;
-        mesh = loadObjMesh(objPath, corners);
-        vertexCount = corners.cornerCount();
-        vertices = interleaveCorners(corners);
-    }
-    // Eight by eight over the ground: a track's hills and bends fall into cells small enough
-    // to order, and a frame makes no more than 64 draw calls for it.
-    if (triangles == Triangles::InCells)
-        cells = sortIntoCells(vertices, 8);
-
-    // A text without triangles still gets a body. Bullet cannot build a bounding volume
-    // tree or a hull from nothing, so such a model stands on an empty shape, which every
-    // world accepts and nothing collides with.
-    if (mesh->getNumTriangles() == 0)
-        shape = new btEmptyShape();
-    else if (mass == 0.0f)
-        shape = new btBvhTriangleMeshShape(mesh, true, true);
-    else
-        shape = new btConvexTriangleMeshShape(mesh, true);
-    shape->setLocalScaling(btVector3(collisionScale, collisionScale, collisionScale));
-
-    // The inertia is that of the scaled shape, so it is computed after the scaling.
-    btVector3 inertia(0, 0, 0);
-    if (mass != 0.0f && mesh->getNumTriangles() != 0)
-        shape->calculateLocalInertia(mass, inertia);
+    vertexCount = int(parts.vertices.size());
+    cells = std::move(parts.cells);
+    mesh = parts.mesh.release();
+    shape = parts.shape.release();
 
     btTransform start;
     start.setIdentity();
     start.setOrigin(position);
     btDefaultMotionState *motionState = new btDefaultMotionState(start);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(parts.recipe.mass, motionState, shape, parts.inertia);
     info.m_friction = friction;
     body = new btRigidBody(info);
 
     gl->glGenBuffers(1, &vertexBuffer);
     gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(ModelVertex)),
-                     vertices.data(), GL_STATIC_DRAW);
+                     parts.vertices.data(), GL_STATIC_DRAW);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    // A picture that does not load gives a 0 x 0 level, an incomplete texture that
-    // samples as opaque black.
-    const QImage picture = QGLWidget::convertToGLFormat(QImage(pngPath));
+    // A picture that did not load is a 0 x 0 level, an incomplete texture that samples as
+    // opaque black.
+    const QImage &picture = parts.picture;
     gl->glGenTextures(1, &texture);
     gl->glBindTexture(GL_TEXTURE_2D, texture);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width(), picture.height(), 0, GL_RGBA,
@@ -71,6 +51,7 @@ ObjModel::ObjModel(const QString &objPath, const QString &pngPath, float mass,
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
+    // The records and the picture are the GL's now; the parts go, and their copies with them.
 }
 
 ObjModel::~ObjModel()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gfx/meshcells.h"
+#include "gfx/modelparts.h"
 
 #include <LinearMath/btVector3.h>
 
@@ -23,9 +24,12 @@ public:
     // A mass of exactly 0 gives a static body on a triangle-mesh shape, any other mass a
     // dynamic body on a convex shape. collisionScale scales the shape, not the drawing.
     // In cells: the triangles sorted into cells that drawNearestFirst can order (a track).
-    enum class Triangles { AsWritten, InCells };
+    using Triangles = ModelTriangles;
     ObjModel(const QString &objPath, const QString &pngPath, float mass, const btVector3 &position,
              float collisionScale, float friction, Triangles triangles = Triangles::AsWritten);
+    // The same from parts made ahead, perhaps on another thread: only the body is made and
+    // the buffer and texture handed to the GL here.
+    ObjModel(ModelParts parts, const btVector3 &position, float friction);
     // Releases the shape and its mesh, the body and its motion state unless a world took
     // them, and the buffer and texture when their context is current.
     ~ObjModel();

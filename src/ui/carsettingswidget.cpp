@@ -4,11 +4,13 @@
 #include "app/stackedwindow.h"
 #include "app/trackinfo.h"
 #include "game/glwidget.h"
+#include "game/racepreload.h"
 #include "ui/screenkeys.h"
 #include "ui/sliderfields.h"
 #include "ui/slidervaluetip.h"
 #include "ui/sliderwidth.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 
@@ -34,10 +36,14 @@ carSettingsWidget::carSettingsWidget(TrackInfo *track, bool audio, QWidget *pare
     raceMessage->setAlignment(Qt::AlignCenter);
     raceMessage->setStyleSheet(QStringLiteral("background-color: #a00000; color: white; padding: 6px;"));
     raceMessage->hide();
+    preloadRace();
 }
 
 carSettingsWidget::~carSettingsWidget()
 {
+    // A race still open goes with this screen, after it: nothing is made for the next.
+    if (race)
+        race->disconnect(this);
     // Each race raced with copies of these.
     delete carSettings;
     delete trackInfo;
@@ -60,10 +66,21 @@ void carSettingsWidget::onApply()
     race = window;
 
     GLWidget *game = new GLWidget(carSettings, trackInfo, audioEnabled, window);
+    if (preload)
+        game->useRaceParts(preload->take());
+    preload.reset();
+    connect(window, &QObject::destroyed, this, &carSettingsWidget::preloadRace);
     connect(game, SIGNAL(raceNotStarted(QString)), this, SLOT(onRaceNotStarted(QString)));
     setStackedWindow(game);
     game->resize(800, 480);
     window->setCentralWidget(game);
+}
+
+void carSettingsWidget::preloadRace()
+{
+    // The race's window is a window of its own, so its view has the application's font.
+    if (trackInfo)
+        preload = std::make_unique<RacePreload>(*trackInfo, QApplication::font(), devicePixelRatioF());
 }
 
 void carSettingsWidget::onDefaults()

@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QMainWindow;
+class RacePreload;
 struct CarSettings;
 struct TrackInfo;
 
@@ -35,8 +38,14 @@ public slots:
     void onRaceNotStarted(const QString &message);
 
 private:
+    // Starts making the next race's models and letters, for this screen's track.
+    void preloadRace();
+
     // The window of the race Apply opened last, until it is deleted.
     QPointer<QMainWindow> race;
+    // The next race's parts, being made while the sliders are set; a race takes them and the
+    // next are made once its window has gone.
+    std::unique_ptr<RacePreload> preload;
 };
 
 #endif
