@@ -11,7 +11,7 @@
 
 namespace {
 
-// The driver, once loaded, stays for the rest of the game.
+// The GL is readied once, by the game's first preload, and kept ready from then on.
 std::atomic<bool> glReadied {false};
 
 } // namespace
@@ -27,11 +27,12 @@ RacePreload::RacePreload(const TrackInfo &track, const QFont &viewFont, qreal pi
         glSurface->create();
     }
     QOffscreenSurface *surface = glSurface.get();
+    std::unique_ptr<QOpenGLContext> *readied = &glContext;
     try {
-        worker = std::thread([out, track, viewFont, pixelRatio, surface] {
+        worker = std::thread([out, track, viewFont, pixelRatio, surface, readied] {
             *out = makeRaceParts(track, viewFont, pixelRatio);
             if (surface)
-                warmUpOpenGL(*surface);
+                *readied = warmUpOpenGL(*surface);
         });
     } catch (const std::system_error &) {
         // Without a thread to spare the race makes its own parts as it starts.
@@ -41,13 +42,22 @@ RacePreload::RacePreload(const TrackInfo &track, const QFont &viewFont, qreal pi
 
 RacePreload::~RacePreload()
 {
-    if (worker.joinable())
-        worker.join();
+    finish();
 }
 
 std::unique_ptr<RaceParts> RacePreload::take()
 {
-    if (worker.joinable())
-        worker.join();
+    finish();
     return std::move(parts);
+}
+
+void RacePreload::finish()
+{
+    if (!worker.joinable())
+        return;
+    worker.join();
+    if (glContext)
+        keepOpenGLReady(std::move(glSurface), std::move(glContext));
+    // A surface without a context is let go here, on the GUI thread, as it was made.
+    glSurface.reset();
 }

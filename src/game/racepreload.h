@@ -6,10 +6,11 @@
 #include <thread>
 
 class QOffscreenSurface;
+class QOpenGLContext;
 
 // Makes a race's parts on a thread of its own while the tuning screen is open, so that
 // "Apply" finds its models decoded and its letters drawn and only hands them to the GL; the
-// first preload of the game also readies the GL driver there. One thread and one hand-over:
+// first preload of the game also readies the GL driver there, which is kept ready. One thread and one hand-over:
 // the parts are taken once, when the thread has ended.
 class RacePreload
 {
@@ -24,8 +25,13 @@ public:
     std::unique_ptr<RaceParts> take();
 
 private:
+    // Joins the thread, and hands the GL context it readied over for keeping.
+    void finish();
+
     std::unique_ptr<RaceParts> parts;
-    // Made and let go on the GUI thread, as the toolkit asks; used on the worker.
+    // Made and let go on the GUI thread, as the toolkit asks; used on the worker, which
+    // leaves the context it made with it there.
     std::unique_ptr<QOffscreenSurface> glSurface;
+    std::unique_ptr<QOpenGLContext> glContext;
     std::thread worker;
 };

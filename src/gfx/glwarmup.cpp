@@ -2,19 +2,56 @@
 
 #include "gfx/shaderprogram.h"
 
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-void warmUpOpenGL(QOffscreenSurface &surface)
+namespace {
+
+struct KeptContext
+{
+    // The context goes before the surface it was made on.
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+};
+
+KeptContext *kept = nullptr;
+
+// Called as the application object goes, while its display connection is still there.
+void releaseKeptContext()
+{
+    if (kept)
+        kept->context.reset();
+    delete kept;
+    kept = nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<QOpenGLContext> warmUpOpenGL(QOffscreenSurface &surface)
 {
     if (!surface.isValid())
+        return nullptr;
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(surface.requestedFormat());
+    if (!context->create() || !context->makeCurrent(&surface))
+        return nullptr;
+    const bool shaders = contextRunsShaders(context.get());
+    if (shaders)
+        context->functions()->glDeleteProgram(buildShaderProgram(vertexShaderText, fragmentShaderText));
+    context->doneCurrent();
+    if (!shaders)
+        return nullptr;
+    if (QCoreApplication *application = QCoreApplication::instance())
+        context->moveToThread(application->thread());
+    return context;
+}
+
+void keepOpenGLReady(std::unique_ptr<QOffscreenSurface> surface, std::unique_ptr<QOpenGLContext> context)
+{
+    if (!context || kept)
         return;
-    QOpenGLContext context;
-    context.setFormat(surface.requestedFormat());
-    if (!context.create() || !context.makeCurrent(&surface))
-        return;
-    if (contextRunsShaders(&context))
-        context.functions()->glDeleteProgram(buildShaderProgram(vertexShaderText, fragmentShaderText));
-    context.doneCurrent();
+    kept = new KeptContext {std::move(surface), std::move(context)};
+    qAddPostRoutine(releaseKeptContext);
 }
