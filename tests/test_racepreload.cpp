@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QtTest>
 
@@ -37,7 +38,8 @@ qint64 testClock()
 }
 
 // Half a second of the race, tick by tick, and the frame then: the truck has dropped onto the
-// road with the camera behind it, the tower beside it.
+// road with the camera behind it, the tower beside it. The frame rate in the corner counts the
+// frames the display asked for on the way, which the test does not decide: its box is blanked.
 QImage frameAfterHalfASecond(GLWidget *view)
 {
     GameViewProbe::tickTimer(view)->stop();
@@ -45,7 +47,10 @@ QImage frameAfterHalfASecond(GLWidget *view)
         testNow = qint64(std::ceil(tick * 1e9 / 60));
         GameViewProbe::tick(view);
     }
-    return paintedFrame(view);
+    QImage frame = paintedFrame(view);
+    QPainter blank(&frame);
+    blank.fillRect(QRect(0, 0, 200, 40), Qt::black);
+    return frame;
 }
 
 // "Apply" on the screen, and the race's first frame as it shows it.

@@ -43,8 +43,12 @@ std::unique_ptr<QOpenGLContext> warmUpOpenGL(QOffscreenSurface &surface)
     context->doneCurrent();
     if (!shaders)
         return nullptr;
-    if (QCoreApplication *application = QCoreApplication::instance())
+    // Its share group goes with it: a group is deleted at once only on its own thread, and
+    // this one ends before the context does.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        context->shareGroup()->moveToThread(application->thread());
         context->moveToThread(application->thread());
+    }
     return context;
 }
 
