@@ -38,12 +38,10 @@ struct GameWindow
     bool waitUntilRunning()
     {
         // On a busy machine the window can be shown before its layout gives the view its
-        // size: a race is running once the view fills its window, ticks, and has shown its
-        // first frame, after which it starts reading the game controllers.
+        // size: a race is running once the view fills its window and ticks.
         return QTest::qWaitForWindowExposed(window)
             && QTest::qWaitFor([this] { return GameViewProbe::tickTimer(view)->isActive(); })
-            && QTest::qWaitFor([this] { return view->size() == window->size(); })
-            && QTest::qWaitFor([this] { return GameViewProbe::startedInFull(view); });
+            && QTest::qWaitFor([this] { return view->size() == window->size(); });
     }
 
     // Keys and clicks go to the window, as the display server delivers them, so they

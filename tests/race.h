@@ -49,10 +49,11 @@ struct Race : GameWindow
         view->useAccelerometerFile(sensorFile);
     }
 
-    // Up to its first tick, then the test's own ticks only.
+    // Up to its first tick and its first frame, after which it reads the game controllers,
+    // then the test's own ticks only.
     bool start()
     {
-        if (!waitUntilRunning())
+        if (!waitUntilRunning() || !QTest::qWaitFor([this] { return GameViewProbe::startedInFull(view); }))
             return false;
         GameViewProbe::tickTimer(view)->stop();
         return true;
