@@ -18,6 +18,41 @@
 
 #include <memory>
 
+// One quad over the whole picture through the game's program with a picture of the game's,
+// built and drawn with the caller's GL context current; its program and buffers end with the
+// context.
+class ScreenQuad
+{
+public:
+    explicit ScreenQuad(const QString &texturePath)
+    {
+        program = buildShaderProgram(vertexShaderText, fragmentShaderText);
+        QFile obj(folder.filePath("quad.obj"));
+        obj.open(QIODevice::WriteOnly);
+        obj.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                  "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
+        obj.close();
+        quad = std::make_unique<ObjModel>(obj.fileName(), texturePath, 0.0f, btVector3(0, 0, 0), 1.0f, 0.5f);
+    }
+    void draw()
+    {
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glUseProgram(program);
+        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "projection"), 1, GL_FALSE, identity);
+        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
+        gl->glUniform1f(gl->glGetUniformLocation(program, "scale"), 1.0f);
+        quad->draw();
+        gl->glUseProgram(0);
+    }
+
+private:
+    QTemporaryDir folder;
+    GLuint program = 0;
+    std::unique_ptr<ObjModel> quad;
+};
+
 class ReferenceView : public QGLWidget
 {
 public:
@@ -44,16 +79,7 @@ public:
     void stop() { timer.stop(); }
 
 protected:
-    void initializeGL() override
-    {
-        program = buildShaderProgram(vertexShaderText, fragmentShaderText);
-        QFile obj(folder.filePath("quad.obj"));
-        obj.open(QIODevice::WriteOnly);
-        obj.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
-                  "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
-        obj.close();
-        quad = std::make_unique<ObjModel>(obj.fileName(), texturePath, 0.0f, btVector3(0, 0, 0), 1.0f, 0.5f);
-    }
+    void initializeGL() override { quad = std::make_unique<ScreenQuad>(texturePath); }
     void paintEvent(QPaintEvent *) override
     {
         makeCurrent();
@@ -61,14 +87,7 @@ protected:
         gl->glViewport(0, 0, qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
         gl->glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl->glEnable(GL_DEPTH_TEST);
-        gl->glUseProgram(program);
-        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "projection"), 1, GL_FALSE, identity);
-        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
-        gl->glUniform1f(gl->glGetUniformLocation(program, "scale"), 1.0f);
         quad->draw();
-        gl->glUseProgram(0);
         swapBuffers();
     }
 
@@ -81,10 +100,8 @@ private:
         timer.start(millisecondsUntil(monotonicNanoseconds(), pacer.nextDue()));
     }
 
-    QTemporaryDir folder;
     QString texturePath;
-    GLuint program = 0;
-    std::unique_ptr<ObjModel> quad;
+    std::unique_ptr<ScreenQuad> quad;
     FramePacer pacer;
     QTimer timer;
 };

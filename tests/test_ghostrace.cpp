@@ -243,37 +243,17 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
                 GameViewProbe::tick(race.view);
             }
         };
-        // A frame with the ghost and one without, at the same moment. A window the display
-        // has not yet shown again after the last race's went paints nothing (its buffer still
-        // reads back at full size): it is waited for until both frames were really drawn.
-        struct PaintCount : QObject
-        {
-            int paints = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint)
-                    ++paints;
-                return false;
-            }
-        } paintCount;
-        race.view->installEventFilter(&paintCount);
+        // A frame with the ghost and one without, at the same moment, each one the view has
+        // really painted: a window the display has not yet shown again after the last race's
+        // went paints nothing, and its buffer still reads back the frame before.
         const auto frames = [&](QImage &with, QImage &without) {
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                const int paintsBefore = paintCount.paints;
-                race.view->repaint();
-                with = race.view->grabFrameBuffer();
-                race.press(Qt::Key_G, "g");
-                race.release(Qt::Key_G, "g");
-                race.view->repaint();
-                without = race.view->grabFrameBuffer();
-                race.press(Qt::Key_G, "g");
-                race.release(Qt::Key_G, "g");
-                if (paintCount.paints >= paintsBefore + 2 && with.size() == QSize(800, 480) &&
-                    without.size() == with.size())
-                    return;
-                QTest::qWait(20);
-            }
-            QFAIL("the race shows no picture");
+            with = paintedFrame(race.view);
+            race.press(Qt::Key_G, "g");
+            race.release(Qt::Key_G, "g");
+            without = paintedFrame(race.view);
+            race.press(Qt::Key_G, "g");
+            race.release(Qt::Key_G, "g");
+            QVERIFY(with.size() == QSize(800, 480) && without.size() == with.size());
         };
         tickTo(0.5);
         QVERIFY(GameViewProbe::racesAGhost(race.view));

@@ -6,6 +6,7 @@
 // one textured quad over the picture through the game's program.
 #include "firstframe.h"
 
+#include "../referenceview.h"
 #include "app/glpaintengine.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
@@ -14,8 +15,6 @@
 #include <QOpenGLFunctions>
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QGLWidget>
 #include <QMainWindow>
 #include <QPushButton>
@@ -37,16 +36,8 @@ protected:
     void initializeGL() override
     {
         if (content == Content::TexturedQuad) {
-            // One quad over the whole picture through the game's program with a track's
-            // texture: the least a race's first frame draws.
-            program = buildShaderProgram(vertexShaderText, fragmentShaderText);
-            QFile obj(folder.filePath(QStringLiteral("quad.obj")));
-            obj.open(QIODevice::WriteOnly);
-            obj.write("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
-                      "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n");
-            obj.close();
-            models.emplace_back(new ObjModel(obj.fileName(), QStringLiteral(":/textures/kentta.png"), 0,
-                                             btVector3(0, 0, 0), 1, 0.5f));
+            // The least a race's first frame draws.
+            quad = std::make_unique<ScreenQuad>(QStringLiteral(":/textures/kentta.png"));
             return;
         }
         if (content != Content::FourModels)
@@ -67,23 +58,13 @@ protected:
     {
         glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (content != Content::TexturedQuad)
-            return;
-        QOpenGLFunctions *gl = context()->contextHandle()->functions();
-        gl->glEnable(GL_DEPTH_TEST);
-        gl->glUseProgram(program);
-        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "projection"), 1, GL_FALSE, identity);
-        gl->glUniformMatrix4fv(gl->glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
-        gl->glUniform1f(gl->glGetUniformLocation(program, "scale"), 1.0f);
-        models.front()->draw();
-        gl->glUseProgram(0);
+        if (quad)
+            quad->draw();
     }
 
 private:
     const Content content;
-    QTemporaryDir folder;
-    GLuint program = 0;
+    std::unique_ptr<ScreenQuad> quad;
     std::vector<std::unique_ptr<ObjModel>> models;
 };
 

@@ -57,10 +57,7 @@ RaceParts makeRaceParts(const TrackInfo &track, const QFont &viewFont, qreal pix
 
 ModelParts takeOrMakeParts(ModelParts *made, const ModelRecipe &recipe)
 {
-    const ModelRecipe &was = made ? made->recipe : recipe;
-    if (made && made->mesh && was.objPath == recipe.objPath && was.pngPath == recipe.pngPath
-        && was.mass == recipe.mass && was.collisionScale == recipe.collisionScale
-        && was.triangles == recipe.triangles)
+    if (made && made->mesh && made->recipe == recipe)
         return std::move(*made);
     return makeModelParts(recipe);
 }

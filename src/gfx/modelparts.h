@@ -26,6 +26,12 @@ struct ModelRecipe
     float mass = 0;            // exactly 0: a static body on a triangle-mesh shape
     float collisionScale = 1;  // scales the shape, not the drawing
     ModelTriangles triangles = ModelTriangles::AsWritten;
+
+    bool operator==(const ModelRecipe &other) const
+    {
+        return objPath == other.objPath && pngPath == other.pngPath && mass == other.mass
+            && collisionScale == other.collisionScale && triangles == other.triangles;
+    }
 };
 
 // A model as far as it can be made without a GL context or a world: the OBJ text read into
