@@ -8,7 +8,7 @@ shift
 exec xvfb-run -a -s "-screen 0 ${size}x24" sh -c '
   openbox >/dev/null 2>&1 &
   wm=$!
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
     sleep 0.1
   done

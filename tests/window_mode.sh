@@ -85,20 +85,23 @@ frame() {
   }
 }
 
-# Waits up to 5 s for a screen to be a window wholly on the 1280 x 720 screen, at the
+# Waits up to 10 s for a screen to be a window wholly on the 1280 x 720 screen, at the
 # handset's design at the screen's scale (1185 x 711 here) or as large as the screen holds
-# with the frame (the settings screen as wide as its sliders need). Its size is left in
-# $windowed.
+# with the frame: reaching within a few pixels of the screen's top and bottom, or of its
+# sides (the settings screen as wide as its sliders need). Its size is left in $windowed.
 on_screen() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 100); do
     if ! full "$1"; then
       set -- "$1" "$2" $(frame "$1")
       if [ $# -eq 6 ] && [ "$3" -ge 0 ] && [ "$4" -ge 0 ] && [ $(($3 + $5)) -le 1280 ] && [ $(($4 + $6)) -le 720 ]; then
         windowed=$(size "$1")
-        # The game places it once more when the frame is known; the size then stays.
-        if [ "${windowed#*x}" -ge 600 ] && [ "$windowed" = "${last:-}" ]; then return; fi
-        last=$windowed
-        sleep 0.4
+        # Until the window manager has framed it, the game places it for the frame it
+        # assumes; then once more for the frame it has, and the size stays.
+        if [ "$windowed" = 1185x711 ] || [ "$6" -ge 714 ] || [ "$5" -ge 1274 ]; then
+          if [ "$windowed" = "${last:-}" ]; then return; fi
+          last=$windowed
+          sleep 0.4
+        fi
       fi
       set -- "$1" "$2"
     fi

@@ -60,22 +60,46 @@ QWidget *windowBelow(QWidget *widget)
     return below && below->isVisible() && !below->isFullScreen() ? below : nullptr;
 }
 
+// A window, and the screens opened over it while it waited for its frame: each of those
+// lies over it, as it was shown.
+void placeWithThoseOver(QWidget *widget, const QRect &place)
+{
+    widget->setGeometry(place);
+    for (QWidget *over : QApplication::topLevelWidgets())
+        if (over != widget && over->property("stackedWindow").toBool() && windowBelow(over) == widget)
+            placeWithThoseOver(over, place);
+}
+
 // Once the window manager has framed a window placed in the middle of the screen, it is
 // placed again for the frame it has where that differs from the one assumed: a larger frame
 // would reach past the screen's free area, a smaller one leave the window smaller than fits.
+// A busy desktop may take a second or more to frame it, so the game looks until it has: one
+// look at a fixed moment left the window at the assumed frame's size for good.
 void fitToItsFrame(QWidget *widget, const QMargins &assumed)
 {
-    QTimer::singleShot(300, widget, [widget, assumed] {
+    const QString name = QStringLiteral("fitToItsFrame");
+    delete widget->findChild<QTimer *>(name, Qt::FindDirectChildrenOnly);
+    QTimer *look = new QTimer(widget);
+    look->setObjectName(name);
+    look->setInterval(100);
+    int looksLeft = 100;
+    QObject::connect(look, &QTimer::timeout, widget, [widget, assumed, look, looksLeft]() mutable {
         const QWindow *handle = widget->windowHandle();
-        if (!windowed || !handle || !widget->isVisible() || widget->isFullScreen())
+        if (!windowed || !handle || !widget->isVisible() || widget->isFullScreen() || --looksLeft < 0) {
+            look->stop();
+            look->deleteLater();
             return;
+        }
         const QMargins framed = handle->frameMargins();
-        if (!framed.isNull())
-            lastFrame = framed;
-        if (framed.isNull() || framed == assumed)
+        if (framed.isNull())
             return;
-        widget->setGeometry(placeInTheMiddle(widget, framed));
+        look->stop();
+        look->deleteLater();
+        lastFrame = framed;
+        if (framed != assumed)
+            placeWithThoseOver(widget, placeInTheMiddle(widget, framed));
     });
+    look->start();
 }
 
 } // namespace
