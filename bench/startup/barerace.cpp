@@ -8,6 +8,8 @@
 
 #include "../referenceview.h"
 #include "app/glpaintengine.h"
+#include "app/trackinfo.h"
+#include "game/raceparts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
 
@@ -45,14 +47,11 @@ protected:
         // The models are built with the game's program in use, as the race builds them.
         const GLuint program = buildShaderProgram(vertexShaderText, fragmentShaderText);
         context()->contextHandle()->functions()->glUseProgram(program);
-        models.emplace_back(new ObjModel(QStringLiteral(":/textures/kentta.obj"), QStringLiteral(":/textures/kentta.png"),
-                                         0, btVector3(0.1f, 0.1f, 0.1f), 10, 1));
-        models.emplace_back(new ObjModel(QStringLiteral(":/textures/truck.obj"), QStringLiteral(":/textures/kori.png"),
-                                         900, btVector3(10, 10, 10), 1, 10));
-        models.emplace_back(new ObjModel(QStringLiteral(":/textures/rengas.obj"), QStringLiteral(":/textures/rengas.png"),
-                                         0, btVector3(0, 0, 0), 10, 10));
-        models.emplace_back(new ObjModel(QStringLiteral(":/textures/cube.obj"), QStringLiteral(":/textures/cube.png"),
-                                         20, btVector3(0, 0, 0), 1, 30));
+        // The race's own recipes, for its first track; where the bodies stand does not matter here.
+        const std::unique_ptr<TrackInfo> track(createTrackInfo(1));
+        const RaceModelRecipes recipes = raceModelRecipes(*track);
+        for (const ModelRecipe *recipe : {&recipes.track, &recipes.truck, &recipes.wheel, &recipes.crate})
+            models.emplace_back(new ObjModel(makeModelParts(*recipe), btVector3(0, 0, 0), 1));
     }
     void paintGL() override
     {

@@ -94,9 +94,10 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
 
     // The texts' font, set once: the painter of every frame starts with the view's own.
     const QFont viewFont = font();
-    setFont(raceFigureFont(viewFont));
+    const QFont figureFont = raceFigureFont(viewFont);
+    setFont(figureFont);
     // The captions smaller than the figures they name, and in a lighter ink.
-    figureGlyphs = std::make_unique<RimmedGlyphs>(raceFigureFont(viewFont), Qt::black);
+    figureGlyphs = std::make_unique<RimmedGlyphs>(figureFont, Qt::black);
     captionGlyphs = std::make_unique<RimmedGlyphs>(raceCaptionFont(viewFont), captionInk);
     if (this->trackInfo)
         raceMap = std::make_unique<RaceMap>(*this->trackInfo);

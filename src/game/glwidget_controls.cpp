@@ -20,7 +20,6 @@ void GLWidget::useGamepads(bool on)
     takeHeldControls();
 }
 
-
 void GLWidget::pressControl(ControlSource source, Control control)
 {
     const bool fresh = controls.press(source, control);
