@@ -5,9 +5,11 @@
 #include "app/trackinfo.h"
 #include "game/glwidget.h"
 #include "gameviewprobe.h"
+#include "softpipe.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
@@ -60,5 +62,33 @@ struct GameWindow
     QPointer<QMainWindow> window;
     GLWidget *view = nullptr;
 };
+
+// Where softpipe draws (the sanitizer build), a race's frame takes longer than the sound's sink
+// holds sound, and a frame in the way of the engine sound's bus watch on the GUI thread, or of
+// a test's timers, is heard or felt as a stall: there a test that listens to the sound as it
+// passes has the race draw no frames after the one already due. That one is still drawn, for
+// half a second under the sanitizers, and the world then catches up with the steps it held
+// up: this returns once the event loop turns freely again, five turns running within a step's
+// time each, and false if it never does. Elsewhere it changes nothing.
+inline bool stopFramesWhereSoftpipeDraws(GLWidget *view)
+{
+    if (!drawsWithSoftpipe(view))
+        return true;
+    view->useRefreshRate(0.01);
+    const int drawn = GameViewProbe::frameCount(view);
+    if (!QTest::qWaitFor([view, drawn] { return GameViewProbe::frameCount(view) != drawn; }))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer turn;
+    for (int free = 0; free < 5;) {
+        if (waited.elapsed() > 30000)
+            return false;
+        turn.start();
+        QTest::qWait(5);
+        free = turn.elapsed() < 20 ? free + 1 : 0;
+    }
+    return true;
+}
 
 } // namespace

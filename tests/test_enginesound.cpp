@@ -3,7 +3,6 @@
 // absent with audio off, and gone with the view, however many races are run.
 #include "enginesoundprobe.h"
 #include "gamewindow.h"
-#include "softpipe.h"
 #include "soundcheck.h"
 
 #include "device/soundpipeline.h"
@@ -283,8 +282,7 @@ void EngineSoundTest::drivenBackwardsTheRateFollowsTheSpeedAndNothingIsPrinted()
     QVERIFY(game.waitUntilRunning());
     // Softpipe's frames under the sanitizers hold the push back for a quarter of a second
     // each, and the wheels' drag slows the truck meanwhile: there no frames after the first.
-    if (drawsWithSoftpipe(game.view))
-        game.view->useRefreshRate(0.01);
+    QVERIFY(stopFramesWhereSoftpipeDraws(game.view));
 
     // Sent backwards along its heading at 100 km/h, and kept at it against the wheels' drag.
     QTimer push;
@@ -293,8 +291,10 @@ void EngineSoundTest::drivenBackwardsTheRateFollowsTheSpeedAndNothingIsPrinted()
         chassis->setLinearVelocity(-GameViewProbe::vehicle(game.view)->getForwardVector() * (100.0 / 3.6));
         chassis->activate();
     });
+    // Three updates while it is pushed, after those of the truck dropping onto the track.
+    const int beforePush = updates.size();
     push.start(10);
-    QTRY_VERIFY_WITH_TIMEOUT(updates.size() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(updates.size() >= beforePush + 3, 10000);
     push.stop();
 
     const QStringList printed = warnings.texts();
@@ -393,8 +393,7 @@ void EngineSoundTest::shortFileLoopsWithoutEnd()
     // The next pass is queued by the bus watch on the GUI thread, between frames; softpipe's
     // frames (the sanitizer build's) take a quarter of a second each under the sanitizers,
     // back to back, and there the race draws no more frames after its first.
-    if (drawsWithSoftpipe(game.view))
-        game.view->useRefreshRate(0.01);
+    QVERIFY(stopFramesWhereSoftpipeDraws(game.view));
     // Counted from the sound's start: the pipeline's first preroll is not the loop's concern.
     QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(EngineSoundProbe::pipeline(game.view)) > 0.0, 10000);
     const QVector<qint64> restarts = restartsWithin(EngineSoundProbe::pipeline(game.view), 5000);

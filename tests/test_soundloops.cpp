@@ -5,13 +5,11 @@
 #include "gamewindow.h"
 #include "musicmenu.h"
 #include "pulseserver.h"
-#include "softpipe.h"
 #include "soundcheck.h"
 
 #include "device/soundpipeline.h"
 #include "ui/mainwidget.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -38,22 +36,6 @@ QString runsText(const std::vector<SoundAnalysis::QuietRun> &runs)
     for (const SoundAnalysis::QuietRun &run : runs)
         texts << QString("%1 ms at %2 s").arg(ms(run.frames), 0, 'f', 1).arg(run.start / double(PulseServer::rate), 0, 'f', 2);
     return QString("%1 quiet runs of 1 ms or more%2%3").arg(runs.size()).arg(runs.empty() ? "" : ": ").arg(texts.join(", "));
-}
-
-// Waits until the event loop has turned five times running within a step's time each.
-bool untilTheLoopTurnsFreely()
-{
-    QElapsedTimer waited;
-    waited.start();
-    QElapsedTimer turn;
-    for (int free = 0; free < 5;) {
-        if (waited.elapsed() > 30000)
-            return false;
-        turn.start();
-        QTest::qWait(5);
-        free = turn.elapsed() < 20 ? free + 1 : 0;
-    }
-    return true;
 }
 
 // Records what the server plays while the sound goes round for the given time, and checks
@@ -141,15 +123,7 @@ void SoundLoopsTest::engineLoopsWithoutAGap()
     // takes longer for a frame than the sink holds sound, and a frame in the watch's way at
     // the loop point is heard as a gap: there the race draws no more frames after its first,
     // and the loop is heard with the event loop as free as llvmpipe leaves it.
-    // The frame already due at the old rate is still drawn, for half a second in the
-    // sanitizer build, and the world then catches up with the steps it held up: the sound
-    // is listened to once the loop turns freely again.
-    if (drawsWithSoftpipe(game.view)) {
-        game.view->useRefreshRate(0.01);
-        const int drawn = GameViewProbe::frameCount(game.view);
-        QVERIFY(QTest::qWaitFor([&game, drawn] { return GameViewProbe::frameCount(game.view) != drawn; }));
-        QVERIFY(untilTheLoopTurnsFreely());
-    }
+    QVERIFY(stopFramesWhereSoftpipeDraws(game.view));
     GstElement *pipeline = EngineSoundProbe::pipeline(game.view);
     QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(pipeline) > 0.3, 10000);
     recordLoops(*server, pipeline, milliseconds, loops);
