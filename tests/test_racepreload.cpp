@@ -1,10 +1,12 @@
-// "Apply" races with models and letters made while the tuning screen was open, and the GL
-// readied there: such a race must look exactly like one made on the spot, the second race
-// from the same screen too, and a screen closed at once must leave nothing running.
+// "Apply" races with models and letters made while the tuning screen was open, in the GL
+// context readied there: such a race must look exactly like one made on the spot, the second
+// race from the same screen too; a race opened while another holds that context draws in one
+// of its own, and a screen closed at once must leave nothing running.
 #include "race.h"
 
 #include "app/trackinfo.h"
 #include "game/racepreload.h"
+#include "gfx/glwarmup.h"
 #include "ui/carsettingswidget.h"
 
 #include <QApplication>
@@ -40,11 +42,11 @@ qint64 testClock()
 // Half a second of the race, tick by tick, and the frame then: the truck has dropped onto the
 // road with the camera behind it, the tower beside it. The frame rate in the corner counts the
 // frames the display asked for on the way, which the test does not decide: its box is blanked.
-QImage frameAfterHalfASecond(GLWidget *view)
+QImage frameAfterHalfASecond(GLWidget *view, qint64 &clock = testNow)
 {
     GameViewProbe::tickTimer(view)->stop();
     for (int tick = 1; tick <= 30; ++tick) {
-        testNow = qint64(std::ceil(tick * 1e9 / 60));
+        clock = qint64(std::ceil(tick * 1e9 / 60));
         GameViewProbe::tick(view);
     }
     QImage frame = paintedFrame(view);
@@ -62,7 +64,8 @@ QImage appliedFrame(carSettingsWidget *settings)
         return QImage();
     QPointer<QMainWindow> race = races.first();
     GLWidget *view = qobject_cast<GLWidget *>(race->centralWidget());
-    if (!view)
+    // Each applied race draws in the context readied ahead.
+    if (!view || view->context()->contextHandle() != keptOpenGLContext())
         return QImage();
     testNow = 0;
     view->useTickClock(testClock);
@@ -86,6 +89,7 @@ class RacePreloadTest : public QObject
 private slots:
     void appliedRacesLookAsRacesMadeOnTheSpot_data() { addTracks(); }
     void appliedRacesLookAsRacesMadeOnTheSpot();
+    void aRaceBesideAnotherDrawsInAContextOfItsOwn();
     void screensClosedAtOnceLeaveNothingRunning();
 };
 
@@ -126,6 +130,37 @@ void RacePreloadTest::appliedRacesLookAsRacesMadeOnTheSpot()
     }
     delete settings;
     settle();
+}
+
+// Two views at once, as while a closed race's window waits to be deleted and the next opens:
+// the second makes its own context and draws the same race; the kept context is free again
+// once the first has gone.
+void RacePreloadTest::aRaceBesideAnotherDrawsInAContextOfItsOwn()
+{
+    const std::unique_ptr<TrackInfo> info(createTrackInfo(1));
+    QVERIFY(RacePreload(*info, QApplication::font(), 1.0).take());
+    QOpenGLContext *kept = keptOpenGLContext();
+    QVERIFY(kept);
+    QImage frames[2];
+    qint64 clocks[2] = {0, 0};
+    {
+        GameWindow first(false, 1, appliedDefaults());
+        GameWindow second(false, 1, appliedDefaults());
+        QCOMPARE(first.view->context()->contextHandle(), kept);
+        QVERIFY(second.view->context()->contextHandle() != kept);
+        GameWindow *games[2] = {&first, &second};
+        for (int i = 0; i < 2; ++i)
+            games[i]->view->useTickClock([&clocks, i] { return clocks[i]; });
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(games[i]->waitUntilRunning());
+            frames[i] = frameAfterHalfASecond(games[i]->view, clocks[i]);
+        }
+    }
+    settle();
+    QVERIFY(!frames[0].isNull());
+    QVERIFY(frames[0] == frames[1]);
+    GameWindow third(false, 1, appliedDefaults());
+    QCOMPARE(third.view->context()->contextHandle(), kept);
 }
 
 // The player opens a track and goes straight back, again and again: each screen's parts are

@@ -7,6 +7,7 @@
 #include "game/gameclock.h"
 #include "game/layoutplace.h"
 #include "game/projection.h"
+#include "game/racecontext.h"
 #include "game/racemap.h"
 #include "game/raceparts.h"
 #include "game/rimmedglyphs.h"
@@ -35,19 +36,6 @@
 
 GLWidget *activeGameWidget = nullptr;
 
-namespace {
-
-// The default format, asking to swap once per display refresh where the driver can, so that
-// the display paces the ticks and frames are not drawn faster than they are shown.
-QGLFormat pacedFormat()
-{
-    QGLFormat format = QGLFormat::defaultFormat();
-    format.setSwapInterval(1);
-    return format;
-}
-
-} // namespace
-
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent)
     : GLWidget(carSettings, trackInfo, audio, parent, EngineSoundParts())
 {
@@ -55,7 +43,7 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
 
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
                    const EngineSoundParts &sound)
-    : QGLWidget(pacedFormat(), parent, nullptr, Qt::WindowFlags()),
+    : QGLWidget(contextForRace(), parent, nullptr, Qt::WindowFlags()),
       tuning()
 {
     // The frame swaps the buffers itself once the painter has ended; a second, automatic
@@ -230,6 +218,7 @@ GLWidget::~GLWidget()
 
     if (activeGameWidget == this)
         activeGameWidget = nullptr;
+    letRaceContextGo(context());
 }
 
 void GLWidget::mousePressEvent(QMouseEvent *event)

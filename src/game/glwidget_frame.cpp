@@ -17,6 +17,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QPointF>
 #include <QTimer>
@@ -30,7 +31,16 @@ void GLWidget::paintEvent(QPaintEvent *)
     if (startFailed || openGLMissing() || !dynamicsWorld)
         return;
 
-    QPainter painter(this);
+    // The painter draws through the context's own paint device, not the view's: its programs
+    // then belong to the context, and a context kept from race to race keeps them ready. It
+    // starts with what it would take from the view: the view's font and ink.
+    makeCurrent();
+    const qreal ratio = devicePixelRatioF();
+    QOpenGLPaintDevice device(QSize(qRound(width() * ratio), qRound(height() * ratio)));
+    device.setDevicePixelRatio(ratio);
+    QPainter painter(&device);
+    painter.setFont(QFont(font(), &device));
+    painter.setPen(palette().color(foregroundRole()));
     // The painter owns the GL state outside this section; the race's own drawing goes
     // between these two calls.
     painter.beginNativePainting();

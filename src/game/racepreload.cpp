@@ -1,6 +1,7 @@
 #include "game/racepreload.h"
 
 #include "app/trackinfo.h"
+#include "game/racecontext.h"
 #include "gfx/glwarmup.h"
 
 #include <QOffscreenSurface>
@@ -22,17 +23,19 @@ RacePreload::RacePreload(const TrackInfo &track, const QFont &viewFont, qreal pi
     // The thread works on copies and writes only into the parts, which nobody reads until
     // it has been joined.
     RaceParts *out = parts.get();
-    if (!glReadied.exchange(true) && QOpenGLContext::supportsThreadedOpenGL()) {
-        glSurface = std::make_unique<QOffscreenSurface>();
-        glSurface->create();
-    }
+    if (!glReadied.exchange(true) && QOpenGLContext::supportsThreadedOpenGL())
+        glSurface = makeRaceContextSurface();
     QOffscreenSurface *surface = glSurface.get();
     std::unique_ptr<QOpenGLContext> *readied = &glContext;
     try {
         worker = std::thread([out, track, viewFont, pixelRatio, surface, readied] {
             *out = makeRaceParts(track, viewFont, pixelRatio);
+            // The races' context, readied with what this race's first frame will draw, at the
+            // size of the handset's screen: the driver's code does not hang on the size.
             if (surface)
-                *readied = warmUpOpenGL(*surface);
+                *readied = warmUpOpenGL(*surface, [&](QOpenGLContext &context) {
+                    rehearseRaceFrame(context, *out, track, QSize(800, 480), pixelRatio);
+                });
         });
     } catch (const std::system_error &) {
         // Without a thread to spare the race makes its own parts as it starts.

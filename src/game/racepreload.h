@@ -10,8 +10,9 @@ class QOpenGLContext;
 
 // Makes a race's parts on a thread of its own while the tuning screen is open, so that
 // "Apply" finds its models decoded and its letters drawn and only hands them to the GL; the
-// first preload of the game also readies the GL driver there, which is kept ready. One thread and one hand-over:
-// the parts are taken once, when the thread has ended.
+// first preload of the game also makes the races' GL context there, and readies it with what
+// a race draws. One thread and one hand-over: the parts are taken once, when the thread has
+// ended.
 class RacePreload
 {
 public:

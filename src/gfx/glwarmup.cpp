@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 namespace {
 
@@ -29,7 +28,8 @@ void releaseKeptContext()
 
 } // namespace
 
-std::unique_ptr<QOpenGLContext> warmUpOpenGL(QOffscreenSurface &surface)
+std::unique_ptr<QOpenGLContext> warmUpOpenGL(QOffscreenSurface &surface,
+                                             const std::function<void(QOpenGLContext &)> &rehearse)
 {
     if (!surface.isValid())
         return nullptr;
@@ -39,7 +39,7 @@ std::unique_ptr<QOpenGLContext> warmUpOpenGL(QOffscreenSurface &surface)
         return nullptr;
     const bool shaders = contextRunsShaders(context.get());
     if (shaders)
-        context->functions()->glDeleteProgram(buildShaderProgram(vertexShaderText, fragmentShaderText));
+        rehearse(*context);
     context->doneCurrent();
     if (!shaders)
         return nullptr;
@@ -58,4 +58,9 @@ void keepOpenGLReady(std::unique_ptr<QOffscreenSurface> surface, std::unique_ptr
         return;
     kept = new KeptContext {std::move(surface), std::move(context)};
     qAddPostRoutine(releaseKeptContext);
+}
+
+QOpenGLContext *keptOpenGLContext()
+{
+    return kept ? kept->context.get() : nullptr;
 }

@@ -65,10 +65,11 @@ void carSettingsWidget::onApply()
     window->setAttribute(Qt::WA_DeleteOnClose);
     race = window;
 
-    GLWidget *game = new GLWidget(carSettings, trackInfo, audioEnabled, window);
-    if (preload)
-        game->useRaceParts(preload->take());
+    // The parts first: with them comes the GL context readied for the race's view.
+    std::unique_ptr<RaceParts> parts = preload ? preload->take() : nullptr;
     preload.reset();
+    GLWidget *game = new GLWidget(carSettings, trackInfo, audioEnabled, window);
+    game->useRaceParts(std::move(parts));
     connect(window, &QObject::destroyed, this, &carSettingsWidget::preloadRace);
     connect(game, SIGNAL(raceNotStarted(QString)), this, SLOT(onRaceNotStarted(QString)));
     setStackedWindow(game);

@@ -1,0 +1,37 @@
+#pragma once
+
+// The races' GL context. Mesa's software driver compiles the machine code of each program for
+// each context, at its first draw: a race in a context of its own waited some 30 ms on its
+// first frame for the models' and the painter's code. One context, made and rehearsed ahead
+// and kept from race to race, has them ready. A race takes it while no other race holds it.
+#include <QGLFormat>
+#include <QSize>
+
+#include <memory>
+
+class QGLContext;
+class QOffscreenSurface;
+class QOpenGLContext;
+struct RaceParts;
+struct TrackInfo;
+
+// What a race's view asks of the GL: the default buffers, swapped once per display refresh
+// where the driver can, so that the display paces the ticks and frames are not drawn faster
+// than they are shown.
+QGLFormat racePacedFormat();
+
+// A surface to ready the kept context on. From here on the game's windows ask for the races'
+// format, so that the kept context can draw in each race's window.
+std::unique_ptr<QOffscreenSurface> makeRaceContextSurface();
+
+// The context for a new race's view, which the view owns: the kept context when it is there
+// and free, else a new context of the races' format that the view makes for itself.
+QGLContext *contextForRace();
+// Called by a view as it goes: the kept context it held is free for the next race.
+void letRaceContextGo(const QGLContext *context);
+
+// With a context current, on any thread: what a race's first frame draws, once, off the
+// screen, so that the driver has its code for it: the models through the game's program, then
+// the map and the texts through the painter. Leaves nothing of its own in the context.
+void rehearseRaceFrame(QOpenGLContext &context, const RaceParts &parts, const TrackInfo &track, QSize viewSize,
+                       qreal pixelRatio);
