@@ -41,7 +41,9 @@ QGLFormat racePacedFormat()
 
 std::unique_ptr<QOffscreenSurface> makeRaceContextSurface()
 {
-    QSurfaceFormat::setDefaultFormat(raceSurfaceFormat());
+    // A default that the program chose for itself stays; its races then make their own contexts.
+    if (QSurfaceFormat::defaultFormat() == QSurfaceFormat())
+        QSurfaceFormat::setDefaultFormat(raceSurfaceFormat());
     auto surface = std::make_unique<QOffscreenSurface>();
     surface->create();
     return surface;

@@ -21,7 +21,8 @@ struct TrackInfo;
 QGLFormat racePacedFormat();
 
 // A surface to ready the kept context on. From here on the game's windows ask for the races'
-// format, so that the kept context can draw in each race's window.
+// format (unless the program set a default format of its own), so that the kept context can
+// draw in each race's window.
 std::unique_ptr<QOffscreenSurface> makeRaceContextSurface();
 
 // The context for a new race's view, which the view owns: the kept context when it is there
