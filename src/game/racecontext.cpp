@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <QGLContext>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -24,6 +25,14 @@ namespace {
 
 // The view that holds the kept context, by its context: none while the kept context is free.
 const QGLContext *keptHolder = nullptr;
+
+// On X a GL context draws in any window of its format. On Wayland a window's buffer was seen to
+// keep the size it first had, after the window grew, when the context drawing in it had been
+// made for another surface: there each race makes its own.
+bool racesTakeTheKeptContext()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 QSurfaceFormat raceSurfaceFormat()
 {
@@ -42,7 +51,7 @@ QGLFormat racePacedFormat()
 std::unique_ptr<QOffscreenSurface> makeRaceContextSurface()
 {
     // A default that the program chose for itself stays; its races then make their own contexts.
-    if (QSurfaceFormat::defaultFormat() == QSurfaceFormat())
+    if (racesTakeTheKeptContext() && QSurfaceFormat::defaultFormat() == QSurfaceFormat())
         QSurfaceFormat::setDefaultFormat(raceSurfaceFormat());
     auto surface = std::make_unique<QOffscreenSurface>();
     surface->create();
@@ -53,7 +62,8 @@ QGLContext *contextForRace()
 {
     // A window that asks for another format may not take the kept context.
     QOpenGLContext *kept = keptOpenGLContext();
-    if (!kept || keptHolder || QSurfaceFormat::defaultFormat() != raceSurfaceFormat())
+    if (!kept || keptHolder || !racesTakeTheKeptContext()
+        || QSurfaceFormat::defaultFormat() != raceSurfaceFormat())
         return new QGLContext(racePacedFormat());
     // The view deletes this wrapper when it goes, not the kept context inside it.
     QGLContext *wrapper = QGLContext::fromOpenGLContext(kept);

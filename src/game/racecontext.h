@@ -21,12 +21,13 @@ struct TrackInfo;
 QGLFormat racePacedFormat();
 
 // A surface to ready the kept context on. From here on the game's windows ask for the races'
-// format (unless the program set a default format of its own), so that the kept context can
-// draw in each race's window.
+// format (unless the program set a default format of its own, or races do not take the kept
+// context there), so that the kept context can draw in each race's window.
 std::unique_ptr<QOffscreenSurface> makeRaceContextSurface();
 
-// The context for a new race's view, which the view owns: the kept context when it is there
-// and free, else a new context of the races' format that the view makes for itself.
+// The context for a new race's view, which the view owns: the kept context when it is there,
+// free, and the platform lets it draw in the race's window (X), else a new context of the
+// races' format that the view makes for itself.
 QGLContext *contextForRace();
 // Called by a view as it goes: the kept context it held is free for the next race.
 void letRaceContextGo(const QGLContext *context);
