@@ -288,11 +288,16 @@ void GLWidget::startAfterFirstFrame()
     startedInFull = true;
 }
 
+// The whole picture in the display's own pixels: on a scaled screen the view's size is in the
+// design's pixels, and the toolkit's resize arguments drop the fraction of the last one.
+QSize GLWidget::pixelSize() const
+{
+    return QSize(qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
+}
+
 void GLWidget::resizeGL(int, int)
 {
-    // The whole picture in the display's own pixels: on a scaled screen the view's size is in
-    // the design's pixels, and the toolkit's arguments drop the fraction of the last one.
-    glViewport(0, 0, qRound(this->width() * devicePixelRatioF()), qRound(this->height() * devicePixelRatioF()));
+    glViewport(0, 0, pixelSize().width(), pixelSize().height());
     // The aspect comes from the view's own size, in floating point: the picture keeps its
     // proportions on every screen.
     perspectiveProjection(projectionMatrix, this->width(), this->height());

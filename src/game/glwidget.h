@@ -95,6 +95,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void initializeGL() override;
     void resizeGL(int width, int height) override;
+    QSize pixelSize() const;  // the view's size in the display's own pixels
 
 private slots:
     void paivita();

@@ -36,7 +36,7 @@ void GLWidget::paintEvent(QPaintEvent *)
     // starts with what it would take from the view: the view's font and ink.
     makeCurrent();
     const qreal ratio = devicePixelRatioF();
-    QOpenGLPaintDevice device(QSize(qRound(width() * ratio), qRound(height() * ratio)));
+    QOpenGLPaintDevice device(pixelSize());
     device.setDevicePixelRatio(ratio);
     QPainter painter(&device);
     painter.setFont(QFont(font(), &device));
@@ -82,9 +82,7 @@ void GLWidget::paintEvent(QPaintEvent *)
     gl->glDisable(GL_DEPTH_TEST);
     // The painter's text shaders read only their own attributes; none of the models' arrays
     // stays switched on behind them.
-    gl->glDisableVertexAttribArray(0);
-    gl->glDisableVertexAttribArray(1);
-    gl->glDisableVertexAttribArray(2);
+    ObjModel::disableArrays();
     gl->glUseProgram(0);
     painter.endNativePainting();
 

@@ -97,8 +97,7 @@ void rehearseRaceFrame(QOpenGLContext &context, const RaceParts &parts, const Tr
         model.draw();
     }
     gl->glDisable(GL_DEPTH_TEST);
-    for (GLuint attribute = 0; attribute < 3; ++attribute)
-        gl->glDisableVertexAttribArray(attribute);
+    ObjModel::disableArrays();
     gl->glUseProgram(0);
     gl->glDeleteProgram(program);
 

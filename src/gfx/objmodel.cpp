@@ -112,6 +112,13 @@ void ObjModel::releaseArrays()
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+void ObjModel::disableArrays()
+{
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    for (GLuint attribute = 0; attribute < 3; ++attribute)
+        gl->glDisableVertexAttribArray(attribute);
+}
+
 void ObjModel::placeAtBody(float matrix[16])
 {
     std::memcpy(matrixBackup, matrix, sizeof matrixBackup);

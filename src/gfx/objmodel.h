@@ -44,6 +44,9 @@ public:
     void bindArrays();
     void drawBound();
     void releaseArrays();
+    // Switches off the three arrays bindArrays switched on, for a program drawn next that reads
+    // only its own (the painter's).
+    static void disableArrays();
     // Draws at the body's current transform: the caller's matrix times the body's
     // translation and rotation is uploaded with the scale; on return the caller's array
     // holds its value from entry again.
