@@ -4,10 +4,45 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 RimmedGlyphs::RimmedGlyphs(const QFont &font, const QColor &ink) : letterFont(font), ink(ink)
 {
+}
+
+QRectF inkedPart(const QImage &sheet, const QRectF &cell)
+{
+    const bool argb = sheet.format() == QImage::Format_ARGB32_Premultiplied || sheet.format() == QImage::Format_ARGB32;
+    const QImage image = argb ? sheet : sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int columnFrom = std::max(0, int(std::floor(cell.left())));
+    const int columnTo = std::min(image.width(), int(std::ceil(cell.right())));
+    const int rowFrom = std::max(0, int(std::floor(cell.top())));
+    const int rowTo = std::min(image.height(), int(std::ceil(cell.bottom())));
+    int left = columnTo, right = columnFrom - 1, top = rowTo, bottom = rowFrom - 1;
+    for (int y = rowFrom; y < rowTo; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = columnFrom; x < columnTo; ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left)
+        return QRectF(cell.topLeft(), QSizeF(0, 0));
+    // Whole pixels of the cell that lie wholly outside the ink and its clear rim.
+    auto cut = [](qreal room, qreal start) {
+        return start == std::floor(start) ? std::max(0.0, std::floor(room) - 1.0) : 0.0;
+    };
+    const qreal cutLeft = cut(left - cell.left(), cell.left());
+    const qreal cutRight = cut(cell.right() - (right + 1), cell.left());
+    const qreal cutTop = cut(top - cell.top(), cell.top());
+    const qreal cutBottom = cut(cell.bottom() - (bottom + 1), cell.top());
+    return QRectF(cell.left() + cutLeft, cell.top() + cutTop, cell.width() - cutLeft - cutRight,
+                  cell.height() - cutTop - cutBottom);
 }
 
 RimmedSheet drawRimmedSheet(const QFont &font, const QColor &ink, qreal pixelRatio)
@@ -43,6 +78,11 @@ RimmedSheet drawRimmedSheet(const QFont &font, const QColor &ink, qreal pixelRat
         drawn.glyphs[size_t(i)].advance = metrics.horizontalAdvance(QChar(c));
     }
     p.end();
+    for (RimmedSheet::Glyph &glyph : drawn.glyphs) {
+        const QRectF inked = inkedPart(image, glyph.source);
+        glyph.offset = inked.topLeft() - glyph.source.topLeft();
+        glyph.source = inked;
+    }
     drawn.image = std::move(image);
     return drawn;
 }
@@ -77,10 +117,14 @@ void RimmedGlyphs::draw(QPainter &painter, const QPointF &place, const QString &
         const Glyph &glyph = glyphs[size_t(code - first)];
         const qreal left = std::round((x - margin) * pixelRatio) / pixelRatio;
         const QRectF &s = glyph.source;
-        pieces.push_back(QPainter::PixmapFragment::create(
-            QPointF(left + s.width() / pixelRatio / 2, top + s.height() / pixelRatio / 2), s, 1 / pixelRatio,
-            1 / pixelRatio));
         x += glyph.advance;
+        if (s.isEmpty())
+            continue;
+        // The piece's centre, from the cell's corner: the ink lies whole pixels into the cell.
+        const QPointF corner(left + glyph.offset.x() / pixelRatio, top + glyph.offset.y() / pixelRatio);
+        pieces.push_back(QPainter::PixmapFragment::create(
+            corner + QPointF(s.width() / pixelRatio / 2, s.height() / pixelRatio / 2), s, 1 / pixelRatio,
+            1 / pixelRatio));
     }
     if (!pieces.empty())
         painter.drawPixmapFragments(pieces.data(), int(pieces.size()), sheet);

@@ -21,7 +21,8 @@
 const QColor textRim(255, 255, 255);
 
 // Each printable character of one font drawn once, rim and all, in cells of one picture, and
-// where each cell lies. Drawing them is most of what the letters cost a race's start; it needs
+// where each letter's ink lies in its cell: a text's pieces cover only that, since blending
+// the clear rest of every cell over the race cost the GL rasterizer as much as the ink. Drawing them is most of what the letters cost a race's start; it needs
 // neither the GUI thread nor a GL context, so a sheet can be drawn ahead, on any thread.
 struct RimmedSheet
 {
@@ -30,7 +31,8 @@ struct RimmedSheet
 
     struct Glyph
     {
-        QRectF source;  // in the sheet's pixels
+        QRectF source;  // in the sheet's pixels: the letter's inked part of its cell
+        QPointF offset; // from the cell's corner to the source's, in the sheet's pixels
         qreal advance = 0;
     };
 
@@ -43,6 +45,16 @@ struct RimmedSheet
 };
 
 RimmedSheet drawRimmedSheet(const QFont &font, const QColor &ink, qreal pixelRatio);
+
+// The part of `cell` (a letter's cell in `sheet`, in the sheet's pixels) that holds all of its
+// ink with one clear pixel around it, cut from the cell's edges by whole pixels only, and only
+// along a side where the cell starts on a whole pixel: there each pixel of the piece reads a
+// texel at its centre, the same one it read from the whole cell, and a pixel left outside
+// would have read a clear one. A cell that starts between pixels (at a pixel ratio of 1.5,
+// say) has its pixels read on the texels' very edges, where a piece of another size could read
+// the neighbour; it stays whole along that side. An empty cell (the blank) gives an empty part
+// at the cell's corner.
+QRectF inkedPart(const QImage &sheet, const QRectF &cell);
 
 class RimmedGlyphs
 {
