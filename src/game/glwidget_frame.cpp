@@ -73,7 +73,15 @@ void GLWidget::paintEvent(QPaintEvent *)
     // of another.
     drawTruckBody(chassis, orientation, chassisRotation, view);
     drawAtPlaces(wheelModel, shown.wheels.data(), shown.wheelCount, view);
+    // A crate is a closed box: only the faces turned to the eye can show, and the others are
+    // dropped before they are rasterized. The camera's projection looks down +z, which
+    // mirrors the picture: a face wound counter-clockwise seen from outside, as the crate's
+    // model winds them, shows clockwise on the screen.
+    gl->glFrontFace(GL_CW);
+    gl->glEnable(GL_CULL_FACE);
     drawAtPlaces(crateModel, shown.crates.data(), shown.crateCount, view);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glFrontFace(GL_CCW);
     trackModel->drawNearestFirst(matrixLocation, view, scaleLocation, 10.0f, projectionMatrix);
     // Blended over the opaque picture, so after all of it.
     drawGhost(view);
