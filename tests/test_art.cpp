@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 
 using namespace trackdesign;
 
@@ -259,6 +260,36 @@ private slots:
         std::unique_ptr<btTriangleMesh> mesh(loadObjMesh(texturePath(file), corners));
         QCOMPARE(corners.cornerCount(), 3 * records[3]);
         QCOMPARE(mesh->getNumTriangles(), records[3]);
+    }
+
+    // The frame culls the crate's faces turned away from the eye, which leaves the picture the
+    // same only for a closed box whose faces all wind counter-clockwise seen from outside:
+    // every edge is run once each way by the two faces beside it, and the volume the faces
+    // enclose, signed by their winding, is the box's own.
+    void crateIsAClosedBoxWoundOutward()
+    {
+        ObjCorners corners;
+        std::unique_ptr<btTriangleMesh> mesh(loadObjMesh(texturePath("cube.obj"), corners));
+        auto corner = [&](int k) {
+            return btVector3(corners.positions[3 * k], corners.positions[3 * k + 1], corners.positions[3 * k + 2]);
+        };
+        auto key = [&](int k) {
+            const btVector3 p = corner(k);
+            return std::make_tuple(p.x(), p.y(), p.z());
+        };
+        std::map<std::pair<std::tuple<float, float, float>, std::tuple<float, float, float>>, int> edges;
+        double volume = 0;
+        for (int t = 0; t < corners.cornerCount() / 3; ++t) {
+            for (int e = 0; e < 3; ++e)
+                edges[{key(3 * t + e), key(3 * t + (e + 1) % 3)}] += 1;
+            volume += corner(3 * t).dot(corner(3 * t + 1).cross(corner(3 * t + 2))) / 6.0;
+        }
+        for (const auto &[edge, count] : edges) {
+            QCOMPARE(count, 1);
+            QVERIFY(edges.count({edge.second, edge.first}) == 1);
+        }
+        QCOMPARE(edges.size(), size_t(36));
+        QVERIFY2(std::fabs(volume - 8.0) < 1e-4, qPrintable(QString::number(volume)));
     }
 
     void picturesAreEightBitRgbTextures_data()
