@@ -21,9 +21,10 @@
 const QColor textRim(255, 255, 255);
 
 // Each printable character of one font drawn once, rim and all, in cells of one picture, and
-// where each letter's ink lies in its cell: a text's pieces cover only that, since blending
-// the clear rest of every cell over the race cost the GL rasterizer as much as the ink. Drawing them is most of what the letters cost a race's start; it needs
-// neither the GUI thread nor a GL context, so a sheet can be drawn ahead, on any thread.
+// where each letter's ink lies in its cell: a text's pieces cover only that, since most of a
+// cell is clear and the GL painter blends every pixel of a piece over the race. Drawing the
+// letters is most of what they cost a race's start; it needs neither the GUI thread nor a GL
+// context, so a sheet can be drawn ahead, on any thread.
 struct RimmedSheet
 {
     static constexpr int first = 32, last = 126;
