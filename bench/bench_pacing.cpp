@@ -309,6 +309,10 @@ StallFigures raceWithStalls(double seconds)
     wall.start();
     settle(int(seconds * 1000));
     staller.stop();
+    // A stall can still hold the loop when the time is up: the ticks after it take the steps
+    // it owed before the clocks are read, or the figure would count the stall's wall time
+    // without the simulated time the race makes up for it.
+    settle(100);
     figures.seconds = wall.nsecsElapsed() / 1e9;
     figures.simulatedPerWall = steps / 60.0 / figures.seconds;
     figures.framesPerSecond = log.times.size() / figures.seconds;
