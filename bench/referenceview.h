@@ -86,7 +86,9 @@ protected:
         QOpenGLFunctions *gl = context()->contextHandle()->functions();
         gl->glViewport(0, 0, qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
         gl->glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Cleared as the race clears: the stencil with the depth, one plain fill for Mesa's
+        // software rasterizer, where the depth alone has it keep the stencil bits of every pixel.
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         quad->draw();
         swapBuffers();
     }
