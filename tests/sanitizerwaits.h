@@ -10,7 +10,7 @@
 #include <QtTest>
 
 namespace SanitizerWaits {
-constexpr int slower = 6;
+constexpr int slower = TARVOLA_TEST_PATIENCE;  // from CMakeLists.txt, which the scripts read too
 }
 
 #undef QTRY_IMPL

@@ -13,6 +13,10 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -f "$log"' EXIT
 
 fail() { echo "FAIL: $*"; cat "$log"; exit 1; }
+# The waits below are for the normal build; the sanitizer build, many times slower, waits
+# that many times longer.
+patience=${TARVOLA_TEST_PATIENCE:-1}
+tries() { seq 1 $(($1 * patience)); }
 # The game's windows that the window manager manages: the screens, not the race's GL view.
 shown() {
   for window in $(xdotool search --onlyvisible --class tarvola 2>/dev/null | sort); do
@@ -28,7 +32,7 @@ known=""
 new=""
 new_window() {
   new=""
-  for _ in $(seq 1 100); do
+  for _ in $(tries 100); do
     for candidate in $(shown); do
       echo "$known" | grep -qw "$candidate" || { known="$known $candidate"; new=$candidate; return; }
     done
@@ -39,7 +43,7 @@ new_window() {
 
 # Waits up to 5 s for a window to be of a size, full screen or not.
 expect() {
-  for _ in $(seq 1 50); do
+  for _ in $(tries 50); do
     got=$(size "$1")
     if [ "$got" = "$2" ]; then
       if [ "$3" = full ] && full "$1"; then return; fi
@@ -51,7 +55,7 @@ expect() {
 }
 
 gone() {
-  for _ in $(seq 1 50); do
+  for _ in $(tries 50); do
     shown | grep -qw "$1" || return 0
     sleep 0.1
   done
@@ -90,7 +94,7 @@ frame() {
 # with the frame: reaching within a few pixels of the screen's top and bottom, or of its
 # sides (the settings screen as wide as its sliders need). Its size is left in $windowed.
 on_screen() {
-  for _ in $(seq 1 100); do
+  for _ in $(tries 100); do
     if ! full "$1"; then
       set -- "$1" "$2" $(frame "$1")
       if [ $# -eq 6 ] && [ "$3" -ge 0 ] && [ "$4" -ge 0 ] && [ $(($3 + $5)) -le 1280 ] && [ $(($4 + $6)) -le 720 ]; then
@@ -156,7 +160,7 @@ click "$help" 400 458           # Close
 gone "$help" "the help screen"
 
 click "$menu" 400 424           # Exit Game
-for _ in $(seq 1 50); do
+for _ in $(tries 50); do
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done

@@ -10,9 +10,11 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -f "$log"' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
+# The sanitizer build, many times slower, waits that many times longer.
+patience=${TARVOLA_TEST_PATIENCE:-1}
 # The menu's window: a top-level window of the game's class with a title of its own.
 found=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 $((100 * patience))); do
   for window in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) ".*/\1/p'); do
     if xprop -id "$window" WM_CLASS 2>/dev/null | grep -q '"tarvola", "tarvola"' \
        && xprop -id "$window" _NET_WM_NAME 2>/dev/null | grep -q 'Form'; then
