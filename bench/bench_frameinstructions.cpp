@@ -6,10 +6,10 @@
 // figures' spread hides. Run through frame_instructions.sh, which starts callgrind and reads
 // its counts; alone the program only draws the frames.
 //   bench_frameinstructions track [frames]
-#include "../tests/gamewindow.h"
+#include "gamewindow.h"
 #include "referenceview.h"
 
-#include "app/glpaintengine.h"
+#include "windows/glpaintengine.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -5,11 +5,11 @@
 // the handset's three plain texts alone. Prints the time per frame of each and their ratio, and
 // the heap allocations per frame of each: the 36 models and their matrices should add none.
 //   bench_frames [frames]
-#include "app/carsettings.h"
-#include "app/glpaintengine.h"
-#include "app/trackinfo.h"
-#include "game/glwidget.h"
-#include "game/racetexts.h"
+#include "world/carsettings.h"
+#include "windows/glpaintengine.h"
+#include "world/trackinfo.h"
+#include "race/glwidget.h"
+#include "overlay/racetexts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 // starting and stopping the layer adds to a race's opening and what one look for controllers
 // costs the tick.
 //   bench_gamepad [rounds]     rounds of the ticks alone (20); a quarter as many with frames
-#include "../tests/race.h"
+#include "race.h"
 
 #include "device/gamepad.h"
 

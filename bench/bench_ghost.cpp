@@ -7,11 +7,11 @@
 //    first frame with that ghost in the folder against with --no-records: the ghost is read
 //    on the records' own thread, not on the first frame's path.
 //   bench_ghost [frames per block]
-#include "app/carsettings.h"
-#include "app/glpaintengine.h"
-#include "app/recordstore.h"
-#include "app/trackinfo.h"
-#include "game/glwidget.h"
+#include "world/carsettings.h"
+#include "windows/glpaintengine.h"
+#include "records/recordstore.h"
+#include "world/trackinfo.h"
+#include "race/glwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,13 +9,13 @@
 // to nothing.
 //   bench_pacing [seconds] [plot.png]
 // The plot shows the intervals between the frames of the first race at 60 Hz and at 144 Hz.
-#include "../tests/gamewindow.h"
+#include "gamewindow.h"
 #include "referenceview.h"
 #include "ui/mainwidget.h"
 
-#include "app/glpaintengine.h"
-#include "game/framepacer.h"
-#include "game/gameclock.h"
+#include "windows/glpaintengine.h"
+#include "race/framepacer.h"
+#include "world/gameclock.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
 

@@ -6,11 +6,11 @@
 // process of its own, started by this one in turns, a few rounds each; prints the time per
 // frame of each side, their ratio, and the size the view's frame was drawn at.
 //   bench_scaling [frames] [rounds]   (on a display of at least 1920 x 1080)
-#include "app/carsettings.h"
-#include "app/glpaintengine.h"
-#include "app/screenscale.h"
-#include "app/trackinfo.h"
-#include "game/glwidget.h"
+#include "world/carsettings.h"
+#include "windows/glpaintengine.h"
+#include "windows/screenscale.h"
+#include "world/trackinfo.h"
+#include "race/glwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

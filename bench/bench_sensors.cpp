@@ -5,9 +5,9 @@
 // race with a normal sensor file measured in the same run, and how long Escape took to close
 // the race.
 //   bench_sensors [seconds]
-#include "../tests/gamewindow.h"
+#include "gamewindow.h"
 
-#include "app/glpaintengine.h"
+#include "windows/glpaintengine.h"
 #include "device/tiltreader.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // One race as "Apply" opens it: a game window with the view inside, left to tick and draw
 // for 100 ms, then closed and deleted. Returns the process's resident size in KiB at the end
 // of the racing, before the close.
-#include "app/carsettings.h"
-#include "app/trackinfo.h"
-#include "game/glwidget.h"
+#include "world/carsettings.h"
+#include "world/trackinfo.h"
+#include "race/glwidget.h"
 #include "resident.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // The reference a race has no reason to exceed, in frame cost and in memory: a full-screen
 // window that paints one quad over the whole picture through the game's own shader program
 // with a track's texture, and swaps, on the game's own frame pacing.
-#include "app/trackinfo.h"
-#include "game/framepacer.h"
-#include "game/gameclock.h"
+#include "world/trackinfo.h"
+#include "race/framepacer.h"
+#include "world/gameclock.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
 

@@ -7,9 +7,9 @@
 #include "firstframe.h"
 
 #include "../referenceview.h"
-#include "app/glpaintengine.h"
-#include "app/trackinfo.h"
-#include "game/raceparts.h"
+#include "windows/glpaintengine.h"
+#include "world/trackinfo.h"
+#include "race/raceparts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
 

@@ -5,7 +5,7 @@
 // race's first frame.
 #include "firstframe.h"
 
-#include "game/glwidget.h"
+#include "race/glwidget.h"
 #include "ui/carsettingswidget.h"
 #include "ui/mainwidget.h"
 

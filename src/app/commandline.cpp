@@ -1,5 +1,5 @@
 #include "app/commandline.h"
-#include "device/soundfiles.h"
+#include "sound/soundfiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "app/commandline.h"
-#include "app/fullscreenkey.h"
-#include "app/glpaintengine.h"
-#include "app/recordstore.h"
-#include "app/screenscale.h"
-#include "app/stackedwindow.h"
-#include "app/xscreensize.h"
+#include "windows/fullscreenkey.h"
+#include "windows/glpaintengine.h"
+#include "records/recordstore.h"
+#include "windows/screenscale.h"
+#include "windows/stackedwindow.h"
+#include "windows/xscreensize.h"
 #include "ui/mainwidget.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ui/mainwidget.h"
 
-#include "app/stackedwindow.h"
-#include "app/trackinfo.h"
+#include "windows/stackedwindow.h"
+#include "world/trackinfo.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
 #include "ui/menupicture.h"

@@ -1,8 +1,8 @@
 #ifndef MAINWIDGET_H
 #define MAINWIDGET_H
 
-#include "device/gsttypes.h"
-#include "device/menumusic.h"
+#include "sound/gsttypes.h"
+#include "sound/menumusic.h"
 #include "ui_mainform.h"
 
 #include <QByteArray>

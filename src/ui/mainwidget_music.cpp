@@ -2,8 +2,8 @@
 // by the Music box.
 #include "ui/mainwidget.h"
 
-#include "device/clippedframes.h"
-#include "device/soundpipeline.h"
+#include "sound/clippedframes.h"
+#include "sound/soundpipeline.h"
 
 namespace {
 

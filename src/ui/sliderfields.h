@@ -1,7 +1,7 @@
 #ifndef SLIDERFIELDS_H
 #define SLIDERFIELDS_H
 
-#include "app/carsettings.h"
+#include "world/carsettings.h"
 
 class QSlider;
 class Ui_settingsWidget;

@@ -2,7 +2,7 @@
 #include "menupicture.h"
 #include "models.h"
 #include "objwriter.h"
-#include "game/trackdesign.h"
+#include "world/trackdesign.h"
 #include "trackmesh.h"
 #include "tracktexture.h"
 

@@ -3,7 +3,7 @@
 #include "lettering.h"
 #include "noise.h"
 #include "softrender.h"
-#include "game/trackdesign.h"
+#include "world/trackdesign.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meshdata.h"
-#include "game/trackdesign.h"
+#include "world/trackdesign.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "tracktexture.h"
 
 #include "noise.h"
-#include "game/trackdesign.h"
+#include "world/trackdesign.h"
 #include "trackmesh.h"
 
 #include <algorithm>

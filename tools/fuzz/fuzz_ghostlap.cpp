@@ -3,7 +3,7 @@
 // and must read back the same after it is written again; a file it refuses must say why.
 // Nothing may read outside the input. Each input is also read with its header's length and
 // checksum made to fit its payload, so that the mutations reach the reading of the steps.
-#include "game/ghostlap.h"
+#include "records/ghostlap.h"
 
 #include <QByteArray>
 #include <QString>

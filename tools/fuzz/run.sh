@@ -20,7 +20,7 @@ if [ "$target" = ghostlap ]; then
     mkdir -p "$build/corpus" "$build/crashes"
     # shellcheck disable=SC2086
     clang++ $flags -I"$root/src" $(pkg-config --cflags Qt5Core bullet) \
-        "$here/fuzz_ghostlap.cpp" "$root/src/game/ghostlap.cpp" \
+        "$here/fuzz_ghostlap.cpp" "$root/src/records/ghostlap.cpp" \
         $(pkg-config --libs Qt5Core bullet) -o "$build/fuzz_ghostlap"
     "$build/fuzz_ghostlap" "$build/corpus" "$here/ghost_corpus" -max_len=65536 -max_total_time="$seconds" \
         -artifact_prefix="$build/crashes/" -print_final_stats=1
@@ -33,7 +33,7 @@ mkdir -p "$build/corpus" "$build/crashes"
 clang++ -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -Wall -Wextra -Werror \
-    -I"$root/src" -I"$root/tests" $(pkg-config --cflags Qt5Core bullet) \
+    -I"$root/src" -I"$root/harness" $(pkg-config --cflags Qt5Core bullet) \
     "$here/fuzz_objloader.cpp" "$root/src/gfx/objloader.cpp" "$root/src/gfx/objnumbers.cpp" \
     $(pkg-config --libs Qt5Core bullet) \
     -o "$build/fuzz_objloader"

@@ -2,10 +2,10 @@
 // on every track the way "Apply" does, with the default tuning, lets the truck settle on its
 // wheels for three seconds and saves the frame as track1.png, track2.png and track3.png. It
 // runs on an 800 x 480 display with DejaVu Sans as the default font, as the pictures were taken.
-#include "app/carsettings.h"
-#include "app/glpaintengine.h"
-#include "app/trackinfo.h"
-#include "game/glwidget.h"
+#include "world/carsettings.h"
+#include "windows/glpaintengine.h"
+#include "world/trackinfo.h"
+#include "race/glwidget.h"
 #include "pictures/pinned.h"
 
 #include <QApplication>

@@ -4,12 +4,12 @@
 // <W>x<H>-menu.png, <W>x<H>-settings.png and <W>x<H>-race.png; then a thumb on the race's
 // drive pedal brings up the touch controls, saved after a second as <W>x<H>-touch.png. With a
 // width, pictures wider than it are saved shrunk to it, for pages that show them side by side.
-#include "app/glpaintengine.h"
-#include "app/screenscale.h"
-#include "app/xscreensize.h"
+#include "windows/glpaintengine.h"
+#include "windows/screenscale.h"
+#include "windows/xscreensize.h"
 #include "pictures/pinned.h"
-#include "game/glwidget.h"
-#include "game/touchlayout.h"
+#include "race/glwidget.h"
+#include "overlay/touchlayout.h"
 #include "ui/carsettingswidget.h"
 #include "ui/mainwidget.h"
 

@@ -3,7 +3,7 @@
 // and printing the resident size. Exit Game ends a run as it ends the game.
 //
 //   tarvola_soak [--rounds N] [--order fixed|random] [--seed S] [--rss-every N] [--no-exit]
-#include "game/glwidget.h"
+#include "race/glwidget.h"
 #include "gameviewprobe.h"
 #include "resident.h"
 #include "soakplan.h"

@@ -2,7 +2,7 @@
 // road's centre line, the start and its heading, both lap gates and the crate site, and prints
 // what the ground looks like at those places. trackmap <outdir> [texturedir]
 #include "gfx/objloader.h"
-#include "game/trackdesign.h"
+#include "world/trackdesign.h"
 
 #include <QDir>
 #include <QImage>

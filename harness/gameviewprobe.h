@@ -1,0 +1,98 @@
+#pragma once
+
+// The tests' one look inside a race: the game view's private state, read (and at times set)
+// as a test needs it.
+#include "records/recordkeeper.h"
+#include "race/glwidget.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <QPushButton>
+#include <QTimer>
+#include <QVector>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+struct GameViewProbe
+{
+    static bool forwardHeld(const GLWidget *view) { return view->forwardHeld; }
+    static bool brakeHeld(const GLWidget *view) { return view->brakeHeld; }
+    static bool backHeld(const GLWidget *view) { return view->controls.held(Control::Back); }
+    static const RaceControls &controls(const GLWidget *view) { return view->controls; }
+    static bool closeShown(const GLWidget *view) { return view->closeShown; }
+    static bool touchControlsShown(const GLWidget *view) { return view->touchControlsShown; }
+    static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
+    static QTimer *tickTimer(const GLWidget *view) { return view->tickTimer; }
+    // The first frame is on the screen, and what the race starts after it has started.
+    static bool startedInFull(const GLWidget *view) { return view->startedInFull; }
+    static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
+    static bool lapClockRunning(const GLWidget *view) { return view->lapClock.isValid(); }
+    static const float *projection(const GLWidget *view) { return view->projectionMatrix; }
+    static bool checkpointPassed(const GLWidget *view) { return view->checkpointPassed; }
+    static std::optional<int> bestLapMs(const GLWidget *view) { return view->bestLapMs; }
+    static void setBestLapMs(GLWidget *view, int ms) { view->bestLapMs = ms; }
+    // The lap clock and the frame-rate clock as the next frame reads them.
+    static int lapElapsedMs(const GLWidget *view) { return view->lapClock.elapsedMs(view->tickClock()); }
+    static int fpsElapsedMs(const GLWidget *view) { return view->fpsClock.elapsedMs(view->tickClock()); }
+    static int frameCount(const GLWidget *view) { return view->frameCount; }
+    static int lapsCompleted(const GLWidget *view) { return view->lapsCompleted; }
+    static bool mapShown(const GLWidget *view) { return view->mapShown; }
+    static double frameRateShown(const GLWidget *view) { return view->frameRateShown; }
+    static void passCheckpoint(GLWidget *view) { view->checkpointPassed = true; }
+    static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }
+    static bool ticking(const GLWidget *view) { return view->tickTimer->isActive(); }
+    static const CarSettings *carSettings(const GLWidget *view) { return view->carSettings; }
+    static const TrackInfo *trackInfo(const GLWidget *view) { return view->trackInfo; }
+    static bool audioEnabled(const GLWidget *view) { return view->audioEnabled; }
+    static QVector<float> camera(const GLWidget *view) { return {view->carX, view->carY, view->carZ}; }
+    static GLuint program(const GLWidget *view) { return view->program; }
+    static QVector<GLint> uniformLocations(const GLWidget *view)
+    {
+        return {view->matrixLocation, view->projectionLocation, view->scaleLocation};
+    }
+
+    // The track's record and its ghost.
+    static std::optional<int> recordMs(const GLWidget *view) { return view->recordMs; }
+    static bool recordsRead(const GLWidget *view) { return view->recordKeeper && view->recordKeeper->loadFinished(); }
+    static bool racesAGhost(const GLWidget *view) { return view->ghost.hasLap(); }
+
+    // The race itself.
+    static void tick(GLWidget *view) { view->paivita(); }
+    static btDiscreteDynamicsWorld *world(const GLWidget *view) { return view->dynamicsWorld; }
+    static btRaycastVehicle *vehicle(const GLWidget *view) { return view->vehicle; }
+    static btRigidBody *chassis(const GLWidget *view) { return view->carChassis; }
+    static const QList<btRigidBody *> &crates(const GLWidget *view) { return view->crates; }
+    static QVector<ObjModel *> models(const GLWidget *view)
+    {
+        return {view->trackModel, view->truckModel, view->wheelModel, view->crateModel};
+    }
+    static float accelX(const GLWidget *view) { return view->accelX; }
+    static float steering(const GLWidget *view) { return view->steering; }
+    static bool keyboardSteering(const GLWidget *view) { return view->controls.steering() == Steering::Keys; }
+    static bool accelerometerSteers(const GLWidget *view) { return view->controls.steering() == Steering::Accelerometer; }
+    static Holding holding(const GLWidget *view) { return view->controls.holding(); }
+    // The tilt sensor: one of the test's own making, and how long each tick waits for it.
+    static void useSensor(GLWidget *view, std::function<bool(float &)> sensor) { view->controls.useSensor(std::move(sensor)); }
+    static void useSensorPatience(GLWidget *view, std::chrono::nanoseconds patience)
+    {
+        view->controls.useSensorPatience(patience);
+    }
+    static const RacePose &shownPose(const GLWidget *view) { return view->shownPose; }
+    static const RacePose &previousPose(const GLWidget *view) { return view->previousPose; }
+    static const RacePose &currentPose(const GLWidget *view) { return view->currentPose; }
+    // The lap gates for where the chassis stands, at this moment of the race's clock, as a
+    // step of the world runs them.
+    static void runGates(GLWidget *view)
+    {
+        view->timeLap(view->vehicle->getChassisWorldTransform().getOrigin(), view->tickClock());
+    }
+    // The next frames draw the bodies where the test has just put them, not where the last
+    // steps left them.
+    static void holdPose(GLWidget *view)
+    {
+        view->capturePose(view->currentPose);
+        view->previousPose = view->currentPose;
+    }
+};

@@ -1,0 +1,160 @@
+#include "controls/racecontrols.h"
+
+#include "device/gamepad.h"
+#include "device/tiltreader.h"
+#include "controls/keyboardtilt.h"
+#include "controls/padmapping.h"
+
+Steering chooseSteering(bool handsetFileExists, bool accelerometerFound)
+{
+    if (handsetFileExists)
+        return Steering::HandsetFile;
+    return accelerometerFound ? Steering::Accelerometer : Steering::Keys;
+}
+
+std::optional<Control> keyControl(int key, const QString &text)
+{
+    if (text == QLatin1String("w") || key == Qt::Key_Up)
+        return Control::Forward;
+    if (text == QLatin1String("p"))
+        return Control::Brake;
+    if (text == QLatin1String("s") || key == Qt::Key_Down)
+        return Control::Back;
+    if (text == QLatin1String("a") || key == Qt::Key_Left)
+        return Control::SteerLeft;
+    if (text == QLatin1String("d") || key == Qt::Key_Right)
+        return Control::SteerRight;
+    if (text == QLatin1String("r"))
+        return Control::Reset;
+    if (text == QLatin1String("u"))
+        return Control::Upright;
+    if (key == Qt::Key_Escape)
+        return Control::Leave;
+    if (text == QLatin1String("m"))
+        return Control::Map;
+    if (text == QLatin1String("g"))
+        return Control::Ghost;
+    return std::nullopt;
+}
+
+RaceControls::RaceControls() = default;
+RaceControls::~RaceControls() = default;
+
+bool RaceControls::press(ControlSource source, Control control)
+{
+    ControlSet &mine = heldBySource[size_t(source)];
+    const bool fresh = !mine.test(controlBit(control));
+    mine.set(controlBit(control));
+    return fresh;
+}
+
+void RaceControls::release(ControlSource source, Control control)
+{
+    heldBySource[size_t(source)].reset(controlBit(control));
+}
+
+void RaceControls::releaseAll(ControlSource source)
+{
+    heldBySource[size_t(source)].reset();
+    if (source == ControlSource::Pad)
+        stickX = 0;
+}
+
+bool RaceControls::held(Control control) const
+{
+    for (const ControlSet &source : heldBySource)
+        if (source.test(controlBit(control)))
+            return true;
+    return false;
+}
+
+bool RaceControls::heldBy(ControlSource source, Control control) const
+{
+    return heldBySource[size_t(source)].test(controlBit(control));
+}
+
+DriveKeys RaceControls::driveKeys() const
+{
+    return DriveKeys{held(Control::Forward), held(Control::Brake), held(Control::Back)};
+}
+
+ControlSet RaceControls::reportPad(const PadControls &pad)
+{
+    ControlSet pressed;
+    const std::pair<Control, bool> states[] = {
+        {Control::Forward, pad.drive}, {Control::Back, pad.brake},
+        {Control::Reset, pad.reset}, {Control::Leave, pad.leave}};
+    for (const auto &[control, on] : states) {
+        if (!on)
+            release(ControlSource::Pad, control);
+        else if (press(ControlSource::Pad, control))
+            pressed.set(controlBit(control));
+    }
+    stickX = pad.stickX;
+    return pressed;
+}
+
+void RaceControls::useGamepads(bool on)
+{
+    if (!on) {
+        gamepad.reset();
+        releaseAll(ControlSource::Pad);
+    } else if (!gamepad) {
+        gamepad = std::make_unique<Gamepad>();
+    }
+}
+
+void RaceControls::useSensors(const QString &handsetFile, const QString &iioFolder)
+{
+    // The last race's reader goes first: one sensor, one reader.
+    tiltReader.reset();
+    sensorReading.reset();
+    steeringChosen = Steering::Keys;
+    tiltReader = std::make_unique<TiltReader>(handsetFile, iioFolder);
+    takeReading(tiltReader->read(sensorPatience));
+}
+
+void RaceControls::useSensor(std::function<bool(float &)> sensor)
+{
+    tiltReader.reset();
+    sensorReading.reset();
+    steeringChosen = Steering::Keys;
+    tiltReader = std::make_unique<TiltReader>(std::move(sensor));
+    takeReading(tiltReader->read(sensorPatience));
+}
+
+void RaceControls::takeReading(const TiltReading &reading)
+{
+    steeringChosen = chooseSteering(reading.sensor == TiltReading::Sensor::Handset,
+                                    reading.sensor == TiltReading::Sensor::Accelerometer);
+    if (reading.hasTilt)
+        sensorReading = reading.tilt;
+    sensorHolding = reading.holding;
+}
+
+ControlSet RaceControls::poll(long long now)
+{
+    ControlSet pressed;
+    if (gamepad) {
+        gamepad->poll(now, padInputs);
+        pressed = reportPad(mergedPadControls(padInputs));
+    }
+
+    // A sensor that cannot be read, or has not answered, leaves its last reading.
+    if (tiltReader)
+        takeReading(tiltReader->read(sensorPatience));
+    return pressed;
+}
+
+float RaceControls::tiltTarget(float speedKmh) const
+{
+    const float keys = keyboardTiltTarget(held(Control::SteerLeft), held(Control::SteerRight), speedKmh);
+    return combinedTiltTarget(keys, stickTiltTarget(stickX, speedKmh), speedKmh);
+}
+
+float RaceControls::tilt(float accelX, float speedKmh, double seconds) const
+{
+    if (steeringChosen != Steering::Keys)
+        return sensorReading.value_or(accelX);
+    return approachTilt(accelX, tiltTarget(speedKmh), seconds);
+}

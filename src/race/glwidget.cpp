@@ -1,0 +1,304 @@
+#include "race/glwidget.h"
+
+#include "world/carsettings.h"
+#include "records/recordkeeper.h"
+#include "world/trackinfo.h"
+#include "device/accelerometer.h"
+#include "world/gameclock.h"
+#include "race/layoutplace.h"
+#include "gfx/projection.h"
+#include "race/racecontext.h"
+#include "overlay/racemap.h"
+#include "race/raceparts.h"
+#include "overlay/rimmedglyphs.h"
+#include "overlay/racetexts.h"
+#include "gfx/objmodel.h"
+#include "gfx/shaderprogram.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <cstdio>
+
+GLWidget *activeGameWidget = nullptr;
+
+GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent)
+    : GLWidget(carSettings, trackInfo, audio, parent, EngineSoundParts())
+{
+}
+
+GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
+                   const EngineSoundParts &sound)
+    : QGLWidget(contextForRace(), parent, nullptr, Qt::WindowFlags()),
+      tuning()
+{
+    // The frame swaps the buffers itself once the painter has ended; a second, automatic
+    // swap at the painter's end would show the undrawn buffer every other frame.
+    setAutoBufferSwap(false);
+
+    tuning.m_suspensionStiffness = 5.88f;
+    tuning.m_suspensionCompression = 0.83f;
+    tuning.m_suspensionDamping = 0.88f;
+    tuning.m_maxSuspensionTravelCm = 500.0f;
+    tuning.m_frictionSlip = 10.5f;
+    tuning.m_maxSuspensionForce = 6000.0f;
+
+    activeGameWidget = this;
+
+    // Keys reach the race from its first moment, without a touch or a focus change. The
+    // mouse is not grabbed: a grab would send the Close button's own clicks to the view.
+    grabKeyboard();
+
+    audioEnabled = audio;
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A touch screen's fingers come as touches, each followed on its own, not as one mouse.
+    setAttribute(Qt::WA_AcceptTouchEvents);
+
+    tickTimer = new QTimer(this);
+    // Woken for each step and frame to the millisecond, not to the coarse timer's 5 %.
+    tickTimer->setTimerType(Qt::PreciseTimer);
+
+    if (carSettings)
+        ownCarSettings = std::make_unique<CarSettings>(*carSettings);
+    if (trackInfo)
+        ownTrackInfo = std::make_unique<TrackInfo>(*trackInfo);
+    this->carSettings = ownCarSettings.get();
+    this->trackInfo = ownTrackInfo.get();
+
+    // The texts' font, set once: the painter of every frame starts with the view's own.
+    const QFont viewFont = font();
+    const QFont figureFont = raceFigureFont(viewFont);
+    setFont(figureFont);
+    // The captions smaller than the figures they name, and in a lighter ink.
+    figureGlyphs = std::make_unique<RimmedGlyphs>(figureFont, Qt::black);
+    captionGlyphs = std::make_unique<RimmedGlyphs>(raceCaptionFont(viewFont), captionInk);
+    if (this->trackInfo)
+        raceMap = std::make_unique<RaceMap>(*this->trackInfo);
+
+    QHBoxLayout *layout = new QHBoxLayout(this);
+    closeButton = new QPushButton(tr("Close"), this);
+    // The button keeps the toolkit's own font; the texts' size is for the texts alone.
+    closeButton->setFont(QApplication::font(closeButton));
+    layout->addWidget(closeButton);
+    setLayout(layout);
+    closeButton->setVisible(false);
+    connect(closeButton, SIGNAL(clicked()), this, SLOT(hideGame()));
+
+    rateTimer = new QTimer(this);
+    new LayoutPlace(this);
+
+    useAccelerometerFile(QString::fromLatin1(accelerometerPath));
+    useTickClock(monotonicNanoseconds);
+    useShaderTexts(vertexShaderText, fragmentShaderText);
+    useGamepads(true);
+    startRecords();
+
+    if (audio) {
+        buildEngineSound(sound);
+        connect(rateTimer, SIGNAL(timeout()), this, SLOT(updateRate()));
+        rateTimer->start(2000);
+    }
+}
+
+void GLWidget::useTickClock(std::function<qint64()> clock)
+{
+    const qint64 before = tickClock ? tickClock() : 0;
+    tickClock = std::move(clock);
+    lastTick = tickClock();
+    stepPacer.start(lastTick);
+    framePacer.start(lastTick);
+    // A lap or a frame count already running goes on with its time so far.
+    lapClock.moveToClock(before, lastTick);
+    fpsClock.moveToClock(before, lastTick);
+}
+
+void GLWidget::useRefreshRate(double hertz)
+{
+    framePacer.setRefreshRate(hertz);
+    refreshRateChosen = true;
+}
+
+void GLWidget::useRaceTexts(RaceTexts which)
+{
+    textsShown = which;
+}
+
+void GLWidget::useRaceParts(std::unique_ptr<RaceParts> parts)
+{
+    raceParts = std::move(parts);
+    if (!raceParts)
+        return;
+    figureGlyphs->useSheet(std::move(raceParts->figures));
+    captionGlyphs->useSheet(std::move(raceParts->captions));
+}
+
+void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)
+{
+    vertexShaderSource = vertexText;
+    fragmentShaderSource = fragmentText;
+}
+
+// A race that cannot run says why on standard error and to whoever opened it, then closes
+// its window, once. Both wait for the event loop: the failure is found inside a paint or
+// a GL initialisation, where the window must not go away.
+void GLWidget::failToStart(const QString &reason)
+{
+    if (startFailed)
+        return;
+    startFailed = true;
+    tickTimer->stop();
+    rateTimer->stop();
+    const QString message = tr("The race could not start: %1").arg(reason);
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QTimer::singleShot(0, this, [this, message] {
+        emit raceNotStarted(message);
+        hideGame();
+    });
+}
+
+// Torn down as it was built, backwards: the engine sound, the bodies, their shapes, the
+// world and its parts, then the models with their own shapes and GL objects.
+GLWidget::~GLWidget()
+{
+    releaseEngineSound();
+    if (dynamicsWorld) {
+        for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; --i) {
+            btCollisionObject *object = dynamicsWorld->getCollisionObjectArray()[i];
+            btRigidBody *body = btRigidBody::upcast(object);
+            if (body && body->getMotionState())
+                delete body->getMotionState();
+            dynamicsWorld->removeCollisionObject(object);
+            delete object;
+        }
+    }
+    for (int i = collisionShapes.size() - 1; i >= 0; --i)
+        delete collisionShapes[i];
+    collisionShapes.clear();
+    delete dynamicsWorld;
+    delete vehicleRaycaster;
+    delete vehicle;
+    delete solver;
+    delete broadphase;
+    delete dispatcher;
+    delete collisionConfiguration;
+
+    // With the context current the models and the program release their GL objects now,
+    // not only when the context goes; a view that never initialised GL has none.
+    if (program)
+        makeCurrent();
+    delete trackModel;
+    delete truckModel;
+    delete wheelModel;
+    delete crateModel;
+    QOpenGLContext *glContext = context()->contextHandle();
+    if (program && glContext && QOpenGLContext::currentContext() == glContext)
+        glContext->functions()->glDeleteProgram(program);
+    crates.clear();
+    // On a display without OpenGL the toolkit keeps the context object it failed to create:
+    // its reset passes over an invalid context, so each refused race would leave one behind.
+    // Nothing was made on the display for it, and nothing else holds it.
+    if (!isValid())
+        delete glContext;
+
+    if (activeGameWidget == this)
+        activeGameWidget = nullptr;
+    letRaceContextGo(context());
+}
+
+void GLWidget::mousePressEvent(QMouseEvent *event)
+{
+    closeShown = !closeShown;
+    closeButton->setVisible(closeShown);
+    event->accept();
+}
+
+// The race needs OpenGL 2.0 or OpenGL ES 2.0: without a context, or with an older one, it
+// is refused before anything is asked of the driver.
+bool GLWidget::openGLMissing()
+{
+    if (isValid() && contextRunsShaders(context()->contextHandle()))
+        return false;
+    failToStart(tr("this display offers no OpenGL."));
+    return true;
+}
+
+void GLWidget::initializeGL()
+{
+    if (openGLMissing())
+        return;
+    connect(tickTimer, SIGNAL(timeout()), this, SLOT(paivita()));
+    tickTimer->start();
+    lapClock.start(tickClock());
+    glEnable(GL_DEPTH_TEST);
+
+    program = buildShaderProgram(vertexShaderSource.constData(), fragmentShaderSource.constData());
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+    matrixLocation = gl->glGetUniformLocation(program, "matrix");
+    projectionLocation = gl->glGetUniformLocation(program, "projection");
+    scaleLocation = gl->glGetUniformLocation(program, "scale");
+    // Without a linked program nothing of the race would be seen.
+    if (!programLinked(program)) {
+        failToStart(tr("the graphics driver could not link the game's shader program."));
+        return;
+    }
+
+    if (!buildWorld())
+        return;
+    capturePose(currentPose);
+    previousPose = currentPose;
+    // The first lap starts here, with the lap clock.
+    ghost.startLap(ghostSampleNow());
+
+    // The race's clock starts now: the first step is due 1/60 s after the world exists,
+    // and the first frame at once.
+    lastTick = tickClock();
+    stepPacer.start(lastTick);
+    if (!refreshRateChosen && window()->windowHandle() && window()->windowHandle()->screen())
+        framePacer.setRefreshRate(window()->windowHandle()->screen()->refreshRate());
+    framePacer.start(lastTick);
+}
+
+// What the race starts once its first frame is on the screen, so that the player does not
+// wait for it: the game controllers, and the allocator's return of the pages the models'
+// pictures were decoded in.
+void GLWidget::startAfterFirstFrame()
+{
+    if (gamepadsWanted)
+        useGamepads(true);
+    // The pictures, decoded and handed to the GL, are freed by now, but the allocator would
+    // keep their pages for allocations to come: some 10 MB of a race's resident size. They go
+    // back now, for about 3 ms.
+    malloc_trim(0);
+    startedInFull = true;
+}
+
+// The whole picture in the display's own pixels: on a scaled screen the view's size is in the
+// design's pixels, and the toolkit's resize arguments drop the fraction of the last one.
+QSize GLWidget::pixelSize() const
+{
+    return QSize(qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
+}
+
+void GLWidget::resizeGL(int, int)
+{
+    glViewport(0, 0, pixelSize().width(), pixelSize().height());
+    // The aspect comes from the view's own size, in floating point: the picture keeps its
+    // proportions on every screen.
+    perspectiveProjection(projectionMatrix, this->width(), this->height());
+}

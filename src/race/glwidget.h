@@ -1,0 +1,267 @@
+#ifndef GLWIDGET_H
+#define GLWIDGET_H
+
+#include "sound/enginesound.h"
+#include "sound/gsttypes.h"
+#include "race/framepacer.h"
+#include "world/gameclock.h"
+#include "records/ghostcar.h"
+#include "controls/racecontrols.h"
+#include "world/racepose.h"
+#include "race/steppacer.h"
+#include "controls/touchfingers.h"
+
+#include <QByteArray>
+#include <QGLWidget>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+class RecordKeeper;
+class btAxisSweep3;
+class btCollisionShape;
+class btCollisionDispatcher;
+class btDefaultCollisionConfiguration;
+class btDefaultVehicleRaycaster;
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+class btSequentialImpulseConstraintSolver;
+class ObjModel;
+class RaceMap;
+class RimmedGlyphs;
+class QPainter;
+class QPushButton;
+class QTimer;
+class QTouchEvent;
+struct CarSettings;
+struct RaceParts;
+struct TrackInfo;
+
+// The game view: one race, from the settings screen's "Apply" to the "Close" button.
+// It owns the physics world, the vehicle, the models and the engine sound, and races with
+// copies of the tuning record and the track that the settings screen hands it.
+class GLWidget : public QGLWidget
+{
+    Q_OBJECT
+
+public:
+    GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent);
+    // For tests: the engine sound from another file or other factories. The game's own
+    // constructor plays the installed file.
+    GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
+             const EngineSoundParts &sound);
+    ~GLWidget() override;
+
+    // For tests: read the tilt from another file than the handset's sensor (without that
+    // file an Industrial I/O accelerometer steers, and without one Left and Right), and
+    // take the time from another clock than the monotonic one, in nanoseconds: the
+    // physics' steps, the lap clock and the frame rate all run on it. The game keeps what
+    // the constructor chooses.
+    void useAccelerometerFile(const QString &path);
+    void useTickClock(std::function<qint64()> clock);
+    // For tests and benches: pace the frames to another refresh rate than the screen's.
+    void useRefreshRate(double hertz);
+    // For tests: build the program from other shader texts than the game's, before the
+    // view is first shown.
+    void useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText);
+    // For benches: a race without the game controllers' layer at all, as a baseline. The
+    // game reads the controllers.
+    void useGamepads(bool on);
+    // For tests and benches: which texts a frame writes over the race. All of them shows the
+    // map too; the specified three alone are plain, as a baseline; none leaves the picture.
+    enum class RaceTexts { all, specified, none };
+    void useRaceTexts(RaceTexts which);
+    // The race's models and letters made ahead, before the view is first shown; whatever of
+    // them was made for another track or another font the race makes itself.
+    void useRaceParts(std::unique_ptr<RaceParts> parts);
+
+signals:
+    void onClose();
+    // The race cannot be run on this display or with these files: no GL context, a
+    // program that does not link, or a model that does not load. Sent once, from the
+    // event loop, just before the view closes its game window; the message says why.
+    void raceNotStarted(const QString &message);
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
+    QSize pixelSize() const;  // the view's size in the display's own pixels
+
+private slots:
+    void paivita();
+    void hideGame();
+    void updateRate();
+    void replaySound();
+
+private:
+    void resetTrack();
+    void rightTruck();
+    void holdPoseWhereTheTruckIs();
+    bool buildWorld();
+    void failToStart(const QString &reason);
+    bool openGLMissing();
+    // Every source of a control reports here: the keyboard's handlers, the controllers'
+    // poll and the touch screen's. The acting controls act on a source's fresh press.
+    void pressControl(ControlSource source, Control control);
+    void releaseControl(ControlSource source, Control control);
+    void releaseControls(ControlSource source);
+    void act(Control control);
+    void takeHeldControls();
+    void readControls(qint64 now);
+    void drawAtPlaces(ObjModel *model, const btTransform *places, int count, float view[16]);
+    void drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
+                       const btQuaternion &chassisRotation, float view[16]);
+    void timeLap(const btVector3 &position, qint64 stepTime);
+    void countFrame();
+    void capturePose(RacePose &pose) const;
+    void stepWorld();
+    void scheduleNextTick(qint64 now);
+    void drawTexts(QPainter &painter);
+    // The touch screen's controls: a touch screen's fingers reach them through the view's
+    // event(), and once the race has had one the frame draws them.
+    void takeTouch(QTouchEvent *event);
+    void takeTouchActions();
+    void drawTouchControls(QPainter &painter);
+    void drawMap(QPainter &painter);
+    // The track's record and its ghost (glwidget_records.cpp).
+    void startRecords();
+    GhostSample ghostSampleNow() const;
+    void ghostStep();
+    void lapCompleted(int lapMs, qint64 stepTime);
+    void drawGhost(float view[16]);
+    void drawRecordText(QPainter &painter);
+    void buildEngineSound(const EngineSoundParts &sound);
+    void releaseEngineSound();
+    static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
+
+    friend struct GameViewProbe;  // tests read the race's state through it
+    friend struct EngineSoundProbe;  // and the engine sound's
+
+    // Every member starts as a race before its first frame has it: no world yet, nothing
+    // held, no lap run, the camera high above the origin until the first tick.
+    btCollisionDispatcher *dispatcher = nullptr;
+    btSequentialImpulseConstraintSolver *solver = nullptr;
+    btDefaultCollisionConfiguration *collisionConfiguration = nullptr;
+    btDiscreteDynamicsWorld *dynamicsWorld = nullptr;
+    btAxisSweep3 *broadphase = nullptr;
+    btRaycastVehicle::btVehicleTuning tuning;
+    btDefaultVehicleRaycaster *vehicleRaycaster = nullptr;
+    btRaycastVehicle *vehicle = nullptr;
+    btRigidBody *carChassis = nullptr;
+    ObjModel *trackModel = nullptr;
+    ObjModel *truckModel = nullptr;
+    ObjModel *wheelModel = nullptr;
+    float projectionMatrix[16] = {};
+    bool forwardHeld = false;
+    bool brakeHeld = false;
+    bool audioEnabled = false;
+    Stopwatch fpsClock;
+    Stopwatch lapClock;
+    std::optional<int> bestLapMs;  // none until the first lap is completed
+    int lapsCompleted = 0;  // in this race
+    TrackInfo *trackInfo = nullptr;  // the race's own copy, below
+    bool checkpointPassed = false;
+    QTimer *tickTimer = nullptr;
+    QTimer *rateTimer = nullptr;
+    int frameCount = 0;
+    bool closeShown = false;
+    bool touchControlsShown = false;  // from the first finger of a touch screen on
+    TouchFingers touchFingers;
+    std::vector<TouchAction> touchActions;  // kept between touches, so a touch allocates nothing
+    QPushButton *closeButton = nullptr;
+    GLuint program = 0;
+    float steering = 0.0f;
+    float carX = 0.0f;
+    float carY = 100.0f;
+    float carZ = 0.0f;
+    float accelX = 0.0f;
+    GLint projectionLocation = -1;
+    GLint matrixLocation = -1;
+    float savedView[16] = {};
+    GLint scaleLocation = -1;
+    ObjModel *crateModel = nullptr;
+    QList<btRigidBody *> crates;
+    CarSettings *carSettings = nullptr;  // the race's own copy, below
+    GstBus *engineBus = nullptr;
+    GstElement *engineSink = nullptr;
+    GstElement *engineSource = nullptr;
+    GstElement *engineConverter = nullptr;
+    GstElement *engineDecoder = nullptr;
+    GstElement *engineSpeed = nullptr;
+    GstElement *engineParser = nullptr;
+    GstElement *enginePipeline = nullptr;
+    unsigned engineWatch = 0;  // the bus watch's source, removed with the pipeline
+    bool engineErrorShown = false;  // this start's failure has been printed
+
+    // Every shape the world's construction makes (the chassis compound and its box, the
+    // crates' boxes), deleted once when the race ends; the models own theirs.
+    QList<btCollisionShape *> collisionShapes;
+
+    // Who holds which control, the game controllers and the tilt sensors: `forwardHeld`,
+    // `brakeHeld` and `accelX` are what it gives.
+    RaceControls controls;
+
+    // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
+    double frameRateShown = 0.0;
+    RaceTexts textsShown = RaceTexts::all;
+    // The texts' letters in their rims: the figures, and the bottom texts' captions.
+    std::unique_ptr<RimmedGlyphs> figureGlyphs;
+    std::unique_ptr<RimmedGlyphs> captionGlyphs;
+    // The map in the corner, shown until "m" hides it.
+    std::unique_ptr<RaceMap> raceMap;
+    bool mapShown = true;
+
+    std::function<qint64()> tickClock;
+    qint64 lastTick = 0;
+    StepPacer stepPacer;
+
+    // Frames come at most once per display refresh, and between two steps of the world
+    // they draw everything blended from the step before to the last one.
+    FramePacer framePacer;
+    bool refreshRateChosen = false;  // a test's rate, kept over the screen's
+    RacePose previousPose;
+    RacePose currentPose;
+    RacePose shownPose;  // what the last frame drew
+
+    // What the race is drawn with, and whether it failed to start: a view that failed
+    // draws nothing, has no world and ticks no more.
+    QByteArray vertexShaderSource;
+    QByteArray fragmentShaderSource;
+    bool startFailed = false;
+
+    // What the race reads of the settings screen's records, copied at its start: a race
+    // closed but not yet deleted may still tick or draw after the screen let go of them.
+    std::unique_ptr<CarSettings> ownCarSettings;
+    std::unique_ptr<TrackInfo> ownTrackInfo;
+    // The track's record, read and kept off the GUI thread (none with --no-records), the
+    // record's time as this race knows it, and the ghost truck driving its lap.
+    std::unique_ptr<RecordKeeper> recordKeeper;
+    std::optional<int> recordMs;
+    qint64 newRecordUntil = 0;  // the race's clock until which a new record is announced
+    GhostCar ghost;
+
+    // The parts "Apply" made ahead, until the world is built of them.
+    std::unique_ptr<RaceParts> raceParts;
+    // The game controllers are looked for once the first frame is on the screen: starting
+    // SDL's controller layer takes longer than the rest of that frame.
+    bool gamepadsWanted = false;
+    bool firstFrameShown = false;
+    bool startedInFull = false;  // and what waits for it started
+    void startAfterFirstFrame();
+};
+
+// The most recently built game view, null once it is gone; the engine sound's bus watch
+// reaches its pipeline here.
+extern GLWidget *activeGameWidget;
+
+#endif

@@ -1,0 +1,94 @@
+// The race's controls as the view meets them: keys, the game controllers' poll and the tilt,
+// all through the one unit that knows who holds what.
+#include "race/glwidget.h"
+
+#include "device/iioaccelerometer.h"
+
+#include <QKeyEvent>
+
+void GLWidget::useAccelerometerFile(const QString &path)
+{
+    controls.useSensors(path, iioDevicesFolder());
+}
+
+void GLWidget::useGamepads(bool on)
+{
+    gamepadsWanted = on;
+    if (on && !firstFrameShown)
+        return;
+    controls.useGamepads(on);
+    takeHeldControls();
+}
+
+void GLWidget::pressControl(ControlSource source, Control control)
+{
+    const bool fresh = controls.press(source, control);
+    takeHeldControls();
+    if (fresh)
+        act(control);
+}
+
+void GLWidget::releaseControl(ControlSource source, Control control)
+{
+    controls.release(source, control);
+    takeHeldControls();
+}
+
+void GLWidget::releaseControls(ControlSource source)
+{
+    controls.releaseAll(source);
+    takeHeldControls();
+}
+
+// The acting controls; the held ones act through the tick.
+void GLWidget::act(Control control)
+{
+    switch (control) {
+    case Control::Reset: resetTrack(); break;
+    case Control::Upright: rightTruck(); break;
+    case Control::Leave: hideGame(); break;
+    case Control::Map: mapShown = !mapShown; break;
+    case Control::Ghost: ghost.toggleShown(); break;
+    default: break;
+    }
+}
+
+void GLWidget::takeHeldControls()
+{
+    const DriveKeys keys = controls.driveKeys();
+    forwardHeld = keys.forward;
+    brakeHeld = keys.brake;
+}
+
+// The controllers and the sensor, then the tilt for this tick. A controller's press of
+// Escape may end the race: it acts last.
+void GLWidget::readControls(qint64 now)
+{
+    const ControlSet pressed = controls.poll(now);
+    takeHeldControls();
+    const float speed = vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f;
+    accelX = controls.tilt(accelX, speed, double(now - lastTick) * 1e-9);
+    for (Control control : {Control::Reset, Control::Upright, Control::Leave})
+        if (pressed.test(controlBit(control)))
+            act(control);
+}
+
+// The handset's keys ("w", "p", "r") and the desktop's (Up drives as "w", Down or "s" brakes
+// and then reverses, "u" rights the truck, "m" hides or shows the map, "g" the ghost, Escape closes the race
+// as Close does, and Left, Right, "a" and "d" steer where no sensor does). Auto-repeat
+// changes nothing.
+void GLWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    if (const std::optional<Control> control = keyControl(event->key(), event->text()))
+        pressControl(ControlSource::Keyboard, *control);
+}
+
+void GLWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    if (const std::optional<Control> control = keyControl(event->key(), event->text()))
+        releaseControl(ControlSource::Keyboard, *control);
+}

@@ -1,0 +1,220 @@
+// One frame of the race: the chase camera, the track, the wheels, the truck and the crates,
+// then the lap gates and the three texts over the picture.
+#include "race/glwidget.h"
+
+#include "world/trackinfo.h"
+#include "gfx/chasecamera.h"
+#include "world/laptiming.h"
+#include "overlay/racemap.h"
+#include "overlay/rimmedglyphs.h"
+#include "overlay/racetexts.h"
+#include "gfx/meshcells.h"
+#include "gfx/objmodel.h"
+#include "gfx/quaternionangle.h"
+#include "gfx/viewmatrix.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLPaintDevice>
+#include <QPainter>
+#include <QPointF>
+#include <QTimer>
+
+#include <cstring>
+
+void GLWidget::paintEvent(QPaintEvent *)
+{
+    // Without a GL context the painter has nothing to paint with, and without a world there
+    // is no race to show: nothing is drawn, and a view that cannot draw at all says so.
+    if (startFailed || openGLMissing() || !dynamicsWorld)
+        return;
+
+    // The painter draws through the context's own paint device, not the view's: its programs
+    // then belong to the context, and a context kept from race to race keeps them ready. It
+    // starts with what it would take from the view: the view's font and ink.
+    makeCurrent();
+    const qreal ratio = devicePixelRatioF();
+    QOpenGLPaintDevice device(pixelSize());
+    device.setDevicePixelRatio(ratio);
+    QPainter painter(&device);
+    painter.setFont(QFont(font(), &device));
+    painter.setPen(palette().color(foregroundRole()));
+    // The painter owns the GL state outside this section; the race's own drawing goes
+    // between these two calls.
+    painter.beginNativePainting();
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+
+    gl->glClearColor(0.0f, 0.0f, 0.4f, 1.0f);
+    // The stencil with the depth: the race never reads it, and the painter clears what it
+    // uses of it itself. Cleared together they are one plain fill; the depth alone must keep
+    // the stencil bits beside it, which costs Mesa's software rasterizer a read of every pixel.
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl->glEnable(GL_DEPTH_TEST);
+
+    float view[16];
+    chaseCameraStart(view);
+    gl->glUseProgram(program);
+    gl->glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, projectionMatrix);
+
+    // Everything where it stands at this moment, between the last two steps of the world.
+    RacePose &shown = shownPose;
+    blendPoses(previousPose, currentPose, btScalar(stepPacer.sinceLastStep(tickClock())), shown);
+    const btTransform &chassis = shown.chassis;
+    const btQuaternion &orientation = shown.orientation;
+    chaseCameraFollow(view, orientation, shown.camera.x(), shown.camera.y(), shown.camera.z());
+    btQuaternion chassisRotation;
+    chassis.getBasis().getRotation(chassisRotation);
+
+    // Nearest first, so that the depth test turns away what they hide before it is shaded:
+    // the truck and its wheels, the crates, then the track, its own parts nearest first too.
+    // The picture is the same in any order: nothing of one model lies at exactly the depth
+    // of another.
+    drawTruckBody(chassis, orientation, chassisRotation, view);
+    drawAtPlaces(wheelModel, shown.wheels.data(), shown.wheelCount, view);
+    // A crate is a closed box: only the faces turned to the eye can show, and the others are
+    // dropped before they are rasterized. The camera's projection looks down +z, which
+    // mirrors the picture: a face wound counter-clockwise seen from outside, as the crate's
+    // model winds them, shows clockwise on the screen.
+    gl->glFrontFace(GL_CW);
+    gl->glEnable(GL_CULL_FACE);
+    drawAtPlaces(crateModel, shown.crates.data(), shown.crateCount, view);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glFrontFace(GL_CCW);
+    trackModel->drawNearestFirst(matrixLocation, view, scaleLocation, 10.0f, projectionMatrix);
+    // Blended over the opaque picture, so after all of it.
+    drawGhost(view);
+
+    countFrame();
+    gl->glDisable(GL_DEPTH_TEST);
+    // The painter's text shaders read only their own attributes; none of the models' arrays
+    // stays switched on behind them.
+    ObjModel::disableArrays();
+    gl->glUseProgram(0);
+    painter.endNativePainting();
+
+    drawMap(painter);
+    drawTexts(painter);
+    drawTouchControls(painter);
+    painter.end();
+    swapBuffers();
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        QTimer::singleShot(0, this, [this] { startAfterFirstFrame(); });
+    }
+}
+
+// The body sits 0.8 above the chassis origin. Its angle comes from the transform and its
+// axis from the body's orientation: both are the chassis's rotation.
+void GLWidget::drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
+                             const btQuaternion &chassisRotation, float view[16])
+{
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+    std::memcpy(savedView, view, sizeof savedView);
+    translateView(view, chassis.getOrigin().x(), chassis.getOrigin().y() + 0.8f, chassis.getOrigin().z());
+    float axis[3];
+    quaternionAxis(orientation.x(), orientation.y(), orientation.z(), orientation.w(), axis);
+    rotateView(view, angleInDegrees(quaternionAngle(chassisRotation.w())), axis[0], axis[1], axis[2]);
+    gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
+    gl->glUniform1f(scaleLocation, 0.65f);
+    truckModel->draw();
+    std::memcpy(view, savedView, sizeof savedView);
+}
+
+// Wheels or crates where the physics last put them: for each, the view moved and turned into
+// the body's frame for this one model at its own size, and put back afterwards. A copy wholly
+// off the screen is left out; it would not have drawn a pixel. The arrays stay bound from
+// the first copy to the last.
+void GLWidget::drawAtPlaces(ObjModel *model, const btTransform *places, int count, float view[16])
+{
+    // The model's own collision hull holds every vertex it draws (the margin and any collision
+    // scale only make it larger), in the model's coordinates.
+    btTransform identity;
+    identity.setIdentity();
+    btVector3 low, high;
+    model->body->getCollisionShape()->getAabb(identity, low, high);
+    const float boxLow[3] = {float(low.x()), float(low.y()), float(low.z())};
+    const float boxHigh[3] = {float(high.x()), float(high.y()), float(high.z())};
+
+    QOpenGLFunctions *gl = context()->contextHandle()->functions();
+    gl->glUniform1f(scaleLocation, 1.0f);
+    model->bindArrays();
+    for (int i = 0; i < count; ++i) {
+        const btTransform &place = places[i];
+        std::memcpy(savedView, view, sizeof savedView);
+        translateView(view, place.getOrigin().x(), place.getOrigin().y(), place.getOrigin().z());
+        btQuaternion rotation;
+        place.getBasis().getRotation(rotation);
+        turnViewBy(view, rotation);
+        if (!boxOffScreen(boxLow, boxHigh, 1.0f, view, projectionMatrix)) {
+            gl->glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, view);
+            model->drawBound();
+        }
+        std::memcpy(view, savedView, sizeof savedView);
+    }
+    model->releaseArrays();
+}
+
+// The gates at one step of the world, at the time that step stands for: the lap that ends
+// and the next one share the instant, and a lap's time does not depend on how the display
+// or the ticks fell around it.
+void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
+{
+    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
+                   checkpointPassed))
+        return;
+    const int lapMs = lapClock.restart(stepTime);
+    bestLapMs = bestLapAfter(bestLapMs, lapMs);
+    lapsCompleted += 1;
+    lapCompleted(lapMs, stepTime);
+}
+
+// Frames actually drawn, for the rate on screen.
+void GLWidget::countFrame()
+{
+    const qint64 now = tickClock();
+    if (frameCount % 100 == 0) {
+        fpsClock.start(now);
+        frameCount = 0;
+    }
+    frameCount += 1;
+}
+
+void GLWidget::drawMap(QPainter &painter)
+{
+    if (textsShown != RaceTexts::all || !mapShown || !raceMap)
+        return;
+    raceMap->draw(painter, size(), devicePixelRatioF(), shownPose.chassis, checkpointPassed);
+}
+
+// The three texts of the handset's race, and around them the speed, the laps driven and the
+// captions, each in a light rim. A baseline frame writes the three alone, plain.
+void GLWidget::drawTexts(QPainter &painter)
+{
+    const qint64 now = tickClock();
+    frameRateShown = frameRate(frameCount, fpsClock.elapsedMs(now), frameRateShown);
+    if (textsShown == RaceTexts::none)
+        return;
+    const bool all = textsShown == RaceTexts::all;
+    const qreal ratio = devicePixelRatioF();
+    auto write = [&](const QPointF &place, const QString &text) {
+        if (all)
+            figureGlyphs->draw(painter, place, text, ratio);
+        else
+            painter.drawText(place, text);
+    };
+    const int h = height();
+    write(frameRateTextPlace, frameRateText(frameRateShown));
+    write(lapTextPlace(h), lapTimeText(lapClock.elapsedMs(now)));
+    write(bestLapTextPlace(h), bestLapText(bestLapMs));
+    if (!all)
+        return;
+    const QString speed = speedText(vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f);
+    write(speedTextPlace(width(), qRound(figureGlyphs->width(speed))), speed);
+    write(lapCountTextPlace(h), QString::number(lapsCompleted));
+    captionGlyphs->draw(painter, labelPlace(lapTextPlace(h)), tr("lap"), ratio);
+    captionGlyphs->draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
+    captionGlyphs->draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
+    drawRecordText(painter);
+}

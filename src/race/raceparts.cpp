@@ -1,0 +1,63 @@
+#include "race/raceparts.h"
+
+#include "world/trackinfo.h"
+#include "overlay/racetexts.h"
+
+#include <btBulletDynamicsCommon.h>
+
+RaceModelRecipes raceModelRecipes(const TrackInfo &track)
+{
+    return {
+        {track.objPath, track.pngPath, 0, 10, ModelTriangles::InCells},
+        {QStringLiteral(":/textures/truck.obj"), QStringLiteral(":/textures/kori.png"), 900, 1},
+        {QStringLiteral(":/textures/rengas.obj"), QStringLiteral(":/textures/rengas.png"), 0, 10},
+        {QStringLiteral(":/textures/cube.obj"), QStringLiteral(":/textures/cube.png"), 20, 1},
+    };
+}
+
+WorldParts::WorldParts() = default;
+WorldParts::~WorldParts() = default;
+WorldParts::WorldParts(WorldParts &&) noexcept = default;
+WorldParts &WorldParts::operator=(WorldParts &&) noexcept = default;
+
+WorldParts makeWorldParts()
+{
+    WorldParts parts;
+    parts.collisionConfiguration = std::make_unique<btDefaultCollisionConfiguration>();
+    parts.broadphase = std::make_unique<btAxisSweep3>(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384);
+    parts.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    return parts;
+}
+
+QFont raceFigureFont(QFont base)
+{
+    base.setPixelSize(raceTextPixelSize);
+    return base;
+}
+
+QFont raceCaptionFont(QFont base)
+{
+    base.setPixelSize(raceLabelPixelSize);
+    return base;
+}
+
+RaceParts makeRaceParts(const TrackInfo &track, const QFont &viewFont, qreal pixelRatio)
+{
+    const RaceModelRecipes recipes = raceModelRecipes(track);
+    RaceParts parts;
+    parts.track = makeModelParts(recipes.track);
+    parts.truck = makeModelParts(recipes.truck);
+    parts.wheel = makeModelParts(recipes.wheel);
+    parts.crate = makeModelParts(recipes.crate);
+    parts.world = makeWorldParts();
+    parts.figures = drawRimmedSheet(raceFigureFont(viewFont), Qt::black, pixelRatio);
+    parts.captions = drawRimmedSheet(raceCaptionFont(viewFont), captionInk, pixelRatio);
+    return parts;
+}
+
+ModelParts takeOrMakeParts(ModelParts *made, const ModelRecipe &recipe)
+{
+    if (made && made->mesh && made->recipe == recipe)
+        return std::move(*made);
+    return makeModelParts(recipe);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "overlay/rimmedglyphs.h"
+#include "gfx/modelparts.h"
+
+#include <QFont>
+
+#include <memory>
+
+class btAxisSweep3;
+class btDefaultCollisionConfiguration;
+class btSequentialImpulseConstraintSolver;
+struct TrackInfo;
+
+// The race's four models as recipes: the track of the record, the truck, its wheel and the
+// crate of the tower.
+struct RaceModelRecipes
+{
+    ModelRecipe track, truck, wheel, crate;
+};
+RaceModelRecipes raceModelRecipes(const TrackInfo &track);
+
+// The world's machinery, which no setting of the truck changes: the collision configuration
+// with its pools, the broadphase over the whole track and the solver. Their pools are
+// megabytes the kernel hands out page by page, a few milliseconds that need not be the
+// player's.
+struct WorldParts
+{
+    WorldParts();
+    ~WorldParts();
+    WorldParts(WorldParts &&) noexcept;
+    WorldParts &operator=(WorldParts &&) noexcept;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;
+    std::unique_ptr<btAxisSweep3> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+};
+WorldParts makeWorldParts();
+
+// The race's two letterings over a view's own font: the figures, and the captions smaller.
+QFont raceFigureFont(QFont base);
+QFont raceCaptionFont(QFont base);
+
+// Everything of a race that can be made before its window opens: the four models' parts, the
+// world's machinery and the two sheets of the texts' letters.
+struct RaceParts
+{
+    ModelParts track, truck, wheel, crate;
+    WorldParts world;
+    RimmedSheet figures, captions;
+};
+RaceParts makeRaceParts(const TrackInfo &track, const QFont &viewFont, qreal pixelRatio);
+
+// The parts made for `recipe`, if they are there and made by it, else made now.
+ModelParts takeOrMakeParts(ModelParts *made, const ModelRecipe &recipe);

@@ -1,0 +1,78 @@
+#ifndef SOUNDPIPELINE_H
+#define SOUNDPIPELINE_H
+
+// What the menu music and the engine sound do alike: their elements go into the pipeline
+// and are linked in one row, they play as a looping segment whose end their bus watches
+// turn into the next pass, their watches print errors, and they are stopped and released
+// the same way.
+//
+// A rewind after end of stream would leave the sink with nothing to play while the watch
+// runs, the flush empties what it holds and the stream starts anew: 20-90 ms of silence at
+// every loop. A segment's end is posted while the sink still plays its last samples, and
+// the next pass, sought without a flush, follows them without a gap.
+#include "sound/enginesound.h"
+
+#include <gst/gst.h>
+
+#include <initializer_list>
+
+// Adds the elements to the pipeline and links them in the order given, up to the first
+// missing one: a missing plug-in cuts the row short there, and the sound stays silent.
+void addAndLinkInRow(GstElement *pipeline, std::initializer_list<GstElement *> row);
+
+// Plays the sound: stopped, from the start of the file as a looping segment; paused, on
+// from where it stopped. A null pipeline does nothing.
+void playLooping(GstElement *pipeline);
+
+// A jump within the loop: the file from position to its end as the looping segment. The
+// flush drops what the sink still holds.
+void playLoopFrom(GstElement *pipeline, GstClockTime position);
+
+// For an element that starts the running time of every segment at zero, as the speed
+// element does (it makes its own segment from the one it gets, without the base): past it,
+// each pass goes on from where the last one ended, or the sink would drop every pass after
+// the first as late. The element's source pad keeps what this adds and releases it with
+// itself.
+void carryRunningTimeAcrossPasses(GstElement *element);
+
+// A looping sound's bus watch: the message it was given and then every message already
+// waiting on the bus. Segment-done seeks the next pass from the start of the file behind
+// the last one (the pipeline stays playing); an end of stream, from a sound that started
+// before it could set its segment, rewinds it into one. An error prints "Error: " and
+// GStreamer's text. A null pipeline (its owner is gone) does nothing.
+//
+// The bus hands its watch one message per pass of the main loop, so where each pass draws a
+// slow frame the end of the sound would otherwise wait behind a queue of state and tag
+// messages, and the loop would fall silent for seconds.
+//
+// One failure to play reaches the bus as several errors: a missing file gives filesrc's
+// "Resource not found.", then its base class's fallback error, and both again when the
+// parser retries in push mode after pull mode. The player is told the first; errorShown
+// keeps that until the sound is started again (its owner clears it) or goes round.
+void loopOrReportWaiting(GstBus *bus, GstElement *pipeline, GstMessage *message, bool *errorShown);
+
+// Sets a speed element's playback rate between two of its buffers. The element sizes each
+// buffer's output by the rate it has when the buffer comes and reads the rate again for
+// every sample it writes, on the streaming thread: a rate changed meanwhile from the GUI
+// thread has it write past that output's end, which corrupts the heap. It works on a buffer
+// with its sink pad's stream lock held. Waiting for that lock would hold the GUI thread for
+// as long as the sink takes the buffer (tens of milliseconds while it waits for room, for
+// ever while it holds a paused pipeline's first buffer), so the rate is set at once only
+// when the lock is free; otherwise it is left for the streaming thread, which sets it
+// before its next buffer.
+void setPlaybackRate(GstElement *speed, float rate);
+
+// The rate last asked of setPlaybackRate for this element (the element's own property
+// until then): what the element plays from its next buffer on.
+float requestedPlaybackRate(GstElement *speed);
+
+// The range of a float property as the element declares it; the default range where the
+// element has no such property.
+RateRange floatPropertyRange(GstElement *element, const char *property);
+
+// Stops the pipeline and releases it with its watch, its bus and its elements, also those
+// a missing plug-in kept out of it. Every pointer is left null.
+void releaseSoundPipeline(GstElement *&pipeline, GstBus *&bus, unsigned &watch,
+                          std::initializer_list<GstElement **> elements);
+
+#endif

@@ -1,0 +1,440 @@
+// Game controllers: what a stick, a trigger and a button mean in a race, then real races
+// read through SDL's controller layer from a virtual controller: its buttons standing for
+// the keys, a drive held on the controller and the keyboard at once, a controller plugged
+// in and pulled out mid-race, and a lap of every track driven by the controller alone.
+#include "autopilot.h"
+#include "race.h"
+#include "virtualpad.h"
+
+#include "controls/padmapping.h"
+#include "controls/keyboardtilt.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cmath>
+
+Q_DECLARE_METATYPE(PadInputs)
+Q_DECLARE_METATYPE(PadControls)
+
+namespace {
+
+float speedKmh(const Race &race)
+{
+    return float(GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour());
+}
+
+} // namespace
+
+class GamepadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stickLeansAsTheKeysDo_data();
+    void stickLeansAsTheKeysDo();
+    void keysAndStickTogether_data();
+    void keysAndStickTogether();
+    void buttonsAndTriggers_data();
+    void buttonsAndTriggers();
+    void twoControllersAtOnce();
+    void raceLeavesCtrlCToTheGame();
+    void mappingFileReachesTheControllerLayer();
+    void controllerButtonsStandForTheirKeys_data();
+    void controllerButtonsStandForTheirKeys();
+    void driveHeldOnTwoDevices();
+    void controllerPluggedInAndPulledOutMidRace();
+    void leftTriggerReversesAndStartLeavesTheRace();
+    void controllerLapsEachTrack_data() { addTracksToLap(); }
+    void controllerLapsEachTrack();
+};
+
+void GamepadTest::stickLeansAsTheKeysDo_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<float>("speed");
+    QTest::addColumn<float>("share");
+    QTest::addColumn<float>("tilt");
+
+    QTest::newRow("centred") << 0 << 0.0f << 0.0f << 0.0f;
+    QTest::newRow("a resting stick's wobble") << -2000 << 0.0f << 0.0f << 0.0f;
+    QTest::newRow("at the dead zone's edge") << 4095 << 0.0f << 0.0f << 0.0f;
+    QTest::newRow("just past the dead zone, no jump") << 5000 << 0.0f << 0.031527f << -15.76f;
+    QTest::newRow("half way right") << 18432 << 0.0f << 0.5f << -250.0f;
+    QTest::newRow("full right at walking pace") << 32767 << 5.0f << 1.0f << -500.0f;
+    QTest::newRow("full left, the axis's lowest value") << -32768 << 0.0f << -1.0f << 500.0f;
+    QTest::newRow("full left at 45 km/h") << -32767 << 45.0f << -1.0f << 300.0f;
+    QTest::newRow("full left at 80 km/h and beyond") << -32767 << 120.0f << -1.0f << 100.0f;
+    QTest::newRow("full right reversing at 30 km/h") << 32767 << -30.0f << 1.0f << -385.714f;
+}
+
+// Full deflection leans as far as Left or Right held up to walking pace, in the same
+// direction; faster, the stick's full tilt shrinks to 100 where the keys' stays at 200.
+void GamepadTest::stickLeansAsTheKeysDo()
+{
+    QFETCH(int, axis);
+    QFETCH(float, speed);
+    QFETCH(float, share);
+    QFETCH(float, tilt);
+    QVERIFY2(std::fabs(stickShare(axis) - share) < 1e-4f, qPrintable(QString::number(stickShare(axis))));
+    QVERIFY2(std::fabs(stickTiltTarget(axis, speed) - tilt) < 0.02f,
+             qPrintable(QString::number(stickTiltTarget(axis, speed))));
+    if (std::fabs(share) == 1.0f && std::fabs(speed) <= 10.0f)
+        QCOMPARE(stickTiltTarget(axis, speed), keyboardTiltTarget(axis < 0, axis > 0, speed));
+}
+
+void GamepadTest::keysAndStickTogether_data()
+{
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<float>("speed");
+    QTest::addColumn<float>("tilt");
+
+    QTest::newRow("Left, stick centred") << true << false << 0 << 0.0f << 500.0f;
+    QTest::newRow("Left and the stick left: no further than full") << true << false << -32767 << 0.0f << 500.0f;
+    QTest::newRow("Left against the stick right") << true << false << 32767 << 0.0f << 0.0f;
+    QTest::newRow("the stick half left alone") << false << false << -18432 << 0.0f << 250.0f;
+    QTest::newRow("Right and the stick half right at 80 km/h") << false << true << 18432 << 80.0f << -200.0f;
+    QTest::newRow("the stick full left alone at 80 km/h") << false << false << -32767 << 80.0f << 100.0f;
+    QTest::newRow("Left and Right cancel, the stick steers") << true << true << 18432 << 0.0f << -250.0f;
+}
+
+void GamepadTest::keysAndStickTogether()
+{
+    QFETCH(bool, left);
+    QFETCH(bool, right);
+    QFETCH(int, axis);
+    QFETCH(float, speed);
+    QFETCH(float, tilt);
+    const float target = combinedTiltTarget(keyboardTiltTarget(left, right, speed), stickTiltTarget(axis, speed), speed);
+    QVERIFY2(std::fabs(target - tilt) < 0.02f, qPrintable(QString::number(target)));
+}
+
+void GamepadTest::buttonsAndTriggers_data()
+{
+    QTest::addColumn<PadInputs>("inputs");
+    QTest::addColumn<PadControls>("controls");
+
+    auto inputs = [](auto change) {
+        PadInputs in;
+        change(in);
+        return in;
+    };
+    auto controls = [](auto change) {
+        PadControls out;
+        change(out);
+        return out;
+    };
+    QTest::newRow("nothing held") << PadInputs() << PadControls();
+    QTest::newRow("right trigger just short of a quarter")
+        << inputs([](PadInputs &i) { i.rightTrigger = 8191; }) << PadControls();
+    QTest::newRow("right trigger at a quarter drives")
+        << inputs([](PadInputs &i) { i.rightTrigger = 8192; }) << controls([](PadControls &c) { c.drive = true; });
+    QTest::newRow("south button drives")
+        << inputs([](PadInputs &i) { i.south = true; }) << controls([](PadControls &c) { c.drive = true; });
+    QTest::newRow("left trigger fully pulled brakes")
+        << inputs([](PadInputs &i) { i.leftTrigger = 32767; }) << controls([](PadControls &c) { c.brake = true; });
+    QTest::newRow("west button brakes")
+        << inputs([](PadInputs &i) { i.west = true; }) << controls([](PadControls &c) { c.brake = true; });
+    QTest::newRow("north button resets")
+        << inputs([](PadInputs &i) { i.north = true; }) << controls([](PadControls &c) { c.reset = true; });
+    QTest::newRow("Start leaves")
+        << inputs([](PadInputs &i) { i.start = true; }) << controls([](PadControls &c) { c.leave = true; });
+    QTest::newRow("both triggers: drive and brake, as \"w\" and Down together")
+        << inputs([](PadInputs &i) { i.leftTrigger = i.rightTrigger = 20000; })
+        << controls([](PadControls &c) { c.drive = c.brake = true; });
+    QTest::newRow("the stick passes through")
+        << inputs([](PadInputs &i) { i.leftX = -1234; }) << controls([](PadControls &c) { c.stickX = -1234; });
+}
+
+void GamepadTest::buttonsAndTriggers()
+{
+    QFETCH(PadInputs, inputs);
+    QFETCH(PadControls, controls);
+    QVERIFY(padControls(inputs) == controls);
+}
+
+void GamepadTest::twoControllersAtOnce()
+{
+    PadControls a, b;
+    a.drive = true;
+    a.stickX = -3000;
+    b.reset = true;
+    b.stickX = 20000;
+    const PadControls both = mergePadControls(a, b);
+    QVERIFY(both.drive && both.reset && !both.brake && !both.leave);
+    QCOMPARE(both.stickX, 20000);
+    b.stickX = 2999;
+    QCOMPARE(mergePadControls(a, b).stickX, -3000);
+    QCOMPARE(mergePadControls(b, a).stickX, -3000);
+}
+
+// SDL's controller layer would, unasked, catch SIGINT and SIGTERM for a quit event the game
+// never reads, and Ctrl+C in the terminal would no longer stop it. This runs before any
+// virtual controller starts SDL in this program.
+void GamepadTest::raceLeavesCtrlCToTheGame()
+{
+    // As in the game, where nothing has caught them; the test framework's own handlers
+    // come back afterwards.
+    struct sigaction interrupt {}, terminate {}, plain {};
+    plain.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &plain, &interrupt);
+    sigaction(SIGTERM, &plain, &terminate);
+    bool interruptKept = false, terminateKept = false;
+    {
+        Race race(1);
+        if (race.start()) {
+            race.run(0.2);
+            struct sigaction now {};
+            sigaction(SIGINT, nullptr, &now);
+            interruptKept = now.sa_handler == SIG_DFL;
+            sigaction(SIGTERM, nullptr, &now);
+            terminateKept = now.sa_handler == SIG_DFL;
+        }
+    }
+    sigaction(SIGINT, &interrupt, nullptr);
+    sigaction(SIGTERM, &terminate, nullptr);
+    QVERIFY(interruptKept);
+    QVERIFY(terminateKept);
+}
+
+// The mapping file the player names is read by the game and handed to SDL: a controller it
+// describes is known while the race runs. A file that is not a regular one is passed over.
+void GamepadTest::mappingFileReachesTheControllerLayer()
+{
+    const char guidText[] = "03000000aaaa0000bbbb000000000000";
+    QTemporaryDir scratch;
+    const QString mappings = scratch.filePath("gamecontrollerdb.txt");
+    QFile file(mappings);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("# a controller of the player's own\n") + guidText
+               + ",Tarvola Test Pad,a:b0,b:b1,x:b2,y:b3,start:b6,leftx:a0,platform:Linux,\n");
+    file.close();
+    auto known = [&guidText] {
+        char *mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guidText));
+        const bool found = mapping && QByteArray(mapping).contains("Tarvola Test Pad");
+        SDL_free(mapping);
+        return found;
+    };
+    qputenv("SDL_GAMECONTROLLERCONFIG_FILE", QFile::encodeName(mappings));
+    bool withFile = false, withFolder = false;
+    {
+        Race race(1);
+        if (race.start()) {
+            race.run(0.1);
+            withFile = known();
+        }
+    }
+    qputenv("SDL_GAMECONTROLLERCONFIG_FILE", QFile::encodeName(scratch.path()));
+    {
+        Race race(1);
+        if (race.start()) {
+            race.run(0.1);
+            withFolder = !known();
+        }
+    }
+    qunsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    QVERIFY(withFile);
+    QVERIFY(withFolder);
+}
+
+void GamepadTest::controllerButtonsStandForTheirKeys_data()
+{
+    QTest::addColumn<int>("button");  // a button, or -1 - a trigger axis
+    QTest::addColumn<int>("control");
+
+    QTest::newRow("right trigger: w") << -1 - int(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) << int(Control::Forward);
+    QTest::newRow("south button: w") << int(SDL_CONTROLLER_BUTTON_A) << int(Control::Forward);
+    QTest::newRow("left trigger: Down") << -1 - int(SDL_CONTROLLER_AXIS_TRIGGERLEFT) << int(Control::Back);
+    QTest::newRow("west button: Down") << int(SDL_CONTROLLER_BUTTON_X) << int(Control::Back);
+    QTest::newRow("north button: r") << int(SDL_CONTROLLER_BUTTON_Y) << int(Control::Reset);
+    QTest::newRow("Start: Escape") << int(SDL_CONTROLLER_BUTTON_START) << int(Control::Leave);
+}
+
+// Held over many ticks, a button holds its key's control and nothing else, and acts once;
+// let go, it holds nothing. The stick alone holds nothing.
+void GamepadTest::controllerButtonsStandForTheirKeys()
+{
+    QFETCH(int, button);
+    QFETCH(int, control);
+    const Control standsFor = Control(control);
+
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    Race race(1);
+    QVERIFY(race.start());
+    const RaceControls &controls = GameViewProbe::controls(race.view);
+    auto padHolds = [&controls] {
+        ControlSet held;
+        for (int c = 0; c < controlCount; ++c)
+            held.set(size_t(c), controls.heldBy(ControlSource::Pad, Control(c)));
+        return held;
+    };
+    race.run(0.5);
+    pad.setStick(-30000);
+    race.run(0.5);
+    QVERIFY(padHolds().none());
+    // Far from the start, for the reset to bring back.
+    const btVector3 start = race.position();
+    btTransform away = race.chassis()->getCenterOfMassTransform();
+    away.setOrigin(start + btVector3(30, 0, 30));
+    race.chassis()->setCenterOfMassTransform(away);
+    race.chassis()->getMotionState()->setWorldTransform(away);
+
+    auto hold = [&](bool held) {
+        if (button >= 0)
+            pad.setButton(SDL_GameControllerButton(button), held);
+        else
+            pad.setTrigger(SDL_GameControllerAxis(-1 - button), held ? 32767 : 0);
+    };
+    hold(true);
+    race.run(1.0);
+    if (standsFor == Control::Leave) {
+        QTRY_VERIFY(race.window.isNull());
+        return;
+    }
+    ControlSet expected;
+    expected.set(controlBit(standsFor));
+    QCOMPARE(padHolds(), expected);
+    const float fromStart = (race.position() - start).length();
+    QVERIFY2((fromStart < 5) == (standsFor == Control::Reset), qPrintable(QString::number(fromStart)));
+    QCOMPARE(GameViewProbe::forwardHeld(race.view), standsFor == Control::Forward);
+    hold(false);
+    race.run(1.0);
+    QVERIFY(padHolds().none());
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+}
+
+// The trigger let go while "w" is held on the keyboard, and "w" let go while the trigger is
+// held: the truck drives on until the last of them is let go.
+void GamepadTest::driveHeldOnTwoDevices()
+{
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(0.5);
+    race.press(Qt::Key_W, "w");
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    race.run(1.0);
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    race.run(1.0 / 60);
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    const float before = speedKmh(race);
+    race.run(1.0);
+    QVERIFY2(speedKmh(race) > before + 5, qPrintable(QString("%1 then %2").arg(before).arg(speedKmh(race))));
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_A, true);
+    race.run(1.0 / 60);
+    race.release(Qt::Key_W, "w");
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    const float held = speedKmh(race);
+    race.run(1.0);
+    QVERIFY2(speedKmh(race) > held + 3, qPrintable(QString("%1 then %2").arg(held).arg(speedKmh(race))));
+    pad.setButton(SDL_CONTROLLER_BUTTON_A, false);
+    race.run(1.0 / 60);
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+}
+
+// The left trigger stands for Down, which reverses a truck that has stopped, and Start for
+// Escape, which ends the race as its Close button does.
+void GamepadTest::leftTriggerReversesAndStartLeavesTheRace()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    race.run(2.0);
+    const btVector3 stood = race.position();
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    race.run(3.0);
+    QVERIFY2(speedKmh(race) < -5, qPrintable(QString::number(speedKmh(race))));
+    const float moved = (race.position() - stood).length();
+    QVERIFY2(moved > 5, qPrintable(QString::number(moved)));
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    race.run(0.5);
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    race.run(1.0 / 60);
+    QTRY_VERIFY(race.window.isNull());
+    qInfo("backwards %.2f units in 3 s", moved);
+}
+
+void GamepadTest::controllerPluggedInAndPulledOutMidRace()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(1.0);
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+
+    // Plugged in after the start, it is noticed within a quarter of a second: the right
+    // trigger drives and the stick steers.
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    race.run(0.27);
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    race.run(1.0 / 60);
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    race.run(3.0);
+    QVERIFY2(speedKmh(race) > 15, qPrintable(QString::number(speedKmh(race))));
+    pad.setStick(-32767);
+    race.run(0.5);
+    const float full = fullStickTilt(speedKmh(race));
+    QVERIFY2(GameViewProbe::accelX(race.view) > 0.9f * full, qPrintable(QString::number(GameViewProbe::accelX(race.view))));
+    QVERIFY(GameViewProbe::steering(race.view) < 0);
+    // Right on the keyboard against the stick to the left: the keys' fuller tilt at speed
+    // outweighs the stick's by the difference alone.
+    race.press(Qt::Key_Right, QString());
+    race.run(0.5);
+    const float keysOver = fullKeyboardTilt(speedKmh(race)) - fullStickTilt(speedKmh(race));
+    QVERIFY(std::fabs(GameViewProbe::accelX(race.view) + keysOver) < 0.05f * full);
+    race.release(Qt::Key_Right, QString());
+    pad.setStick(0);
+    race.run(0.5);
+
+    // Pulled out with the trigger held: the truck no longer drives and rolls to a stop.
+    race.run(0.5);
+    const float atUnplug = speedKmh(race);
+    pad.unplug();
+    race.run(1.0 / 60);
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+    race.run(3.0);
+    QVERIFY2(speedKmh(race) < atUnplug - 5, qPrintable(QString("%1 then %2").arg(atUnplug).arg(speedKmh(race))));
+
+    // And plugged in again, it drives again.
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    pad.setButton(SDL_CONTROLLER_BUTTON_A, true);
+    race.run(0.27);
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+}
+
+// The road follower's decisions as a player's thumbs would give them: the stick pushed
+// towards the road ahead, fully for a road 8 degrees or more off the nose, and the right
+// trigger pulled up to the cruising speed.
+void GamepadTest::controllerLapsEachTrack()
+{
+    QFETCH(int, track);
+    Race race(track);
+    QVERIFY(race.start());
+    QVERIFY(GameViewProbe::keyboardSteering(race.view));
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    Autopilot pilot(race, track, QString());
+    pilot.hands = [&pad](float side, bool forward) {
+        const float share = qBound(-1.0f, side * 7.0f, 1.0f);
+        // Past the dead zone at once, as a thumb pushes the stick.
+        const float deflection = share == 0 ? 0.0f : std::copysign(0.125f + 0.875f * std::fabs(share), share);
+        pad.setStick(qRound(deflection * 32767));
+        pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, forward ? 32767 : 0);
+    };
+    QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 150), qPrintable(pilot.figures()));
+    qInfo("track %d by the controller: a lap in %.3f s; %s", track, pilot.laps[0].bestLapMs / 1000.0,
+          qPrintable(pilot.figures()));
+    QVERIFY2(pilot.road.progress > 0.9 && pilot.road.progress < 1.1, qPrintable(pilot.figures()));
+}
+
+QTEST_MAIN(GamepadTest)
+#include "test_gamepad.moc"

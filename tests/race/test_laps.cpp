@@ -1,0 +1,431 @@
+// Lap timing: the two gates, the best lap and the texts' numbers, then a lap driven on every
+// track by a driver that steers with the tilt sensor, as on the handset.
+#include "autopilot.h"
+
+#include "world/laptiming.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+Q_DECLARE_METATYPE(btVector3)
+
+class LapsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void insideGate_data();
+    void insideGate();
+    void gatesInTheirOrder_data();
+    void gatesInTheirOrder();
+    void lapTimeTexts_data();
+    void lapTimeTexts();
+    void bestLaps_data();
+    void bestLaps();
+    void lapsOnTheRacesClock();
+    void lapAndFrameClocksKeepToTheRacesClock();
+    void wallClockStepsLeaveTheLap_data();
+    void wallClockStepsLeaveTheLap();
+    void frameRates_data();
+    void frameRates();
+    void frameRateTextOfTheFirstFramesAfterARestart();
+    void autopilotLapsEachTrack_data() { addTracksToLap(); }
+    void autopilotLapsEachTrack();
+    void lapTimesDoNotDependOnTheDisplay();
+};
+
+void LapsTest::insideGate_data()
+{
+    QTest::addColumn<btVector3>("position");
+    QTest::addColumn<btVector3>("centre");
+    QTest::addColumn<float>("radius");
+    QTest::addColumn<bool>("inside");
+
+    const btVector3 centre(-40, 3, -65);
+    QTest::newRow("at the centre") << centre << centre << 13.0f << true;
+    QTest::newRow("just inside, along x") << centre + btVector3(12.99f, 0, 0) << centre << 13.0f << true;
+    QTest::newRow("on the rim, along z") << btVector3(-40, 3, -52) << centre << 13.0f << false;
+    QTest::newRow("on the rim, 3-4-12 triangle") << centre + btVector3(3, 4, 12) << centre << 13.0f << false;
+    QTest::newRow("height counts: above the centre") << centre + btVector3(0, 13.5f, 0) << centre << 13.0f << false;
+    QTest::newRow("height counts: all three axes") << centre + btVector3(8, 8, 8) << centre << 13.0f << false;
+    QTest::newRow("zero radius, even at the centre") << centre << centre << 0.0f << false;
+}
+
+void LapsTest::insideGate()
+{
+    QFETCH(btVector3, position);
+    QFETCH(btVector3, centre);
+    QFETCH(float, radius);
+    QFETCH(bool, inside);
+    QCOMPARE(::insideGate(position, centre, radius), inside);
+}
+
+void LapsTest::gatesInTheirOrder_data()
+{
+    QTest::addColumn<QVector<btVector3>>("path");
+    QTest::addColumn<int>("laps");
+    QTest::addColumn<bool>("checkpointAfter");
+
+    const btVector3 start(0, 0, 0), checkpoint(100, 0, 0), between(50, 0, 0);
+    QTest::newRow("start only") << QVector<btVector3>{start, start} << 0 << false;
+    QTest::newRow("start, checkpoint") << QVector<btVector3>{start, checkpoint} << 0 << true;
+    QTest::newRow("start, checkpoint, start") << QVector<btVector3>{start, between, checkpoint, between, start}
+                                              << 1 << false;
+    QTest::newRow("two laps") << QVector<btVector3>{start, checkpoint, start, checkpoint, start} << 2 << false;
+    QTest::newRow("staying at the finish counts once")
+        << QVector<btVector3>{checkpoint, start, start, start} << 1 << false;
+    QTest::newRow("back to the start without the checkpoint")
+        << QVector<btVector3>{start, between, start} << 0 << false;
+    QTest::newRow("checkpoint twice, one lap")
+        << QVector<btVector3>{checkpoint, between, checkpoint, start} << 1 << false;
+}
+
+void LapsTest::gatesInTheirOrder()
+{
+    QFETCH(QVector<btVector3>, path);
+    QFETCH(int, laps);
+    QFETCH(bool, checkpointAfter);
+
+    bool passed = false;
+    int counted = 0;
+    for (const btVector3 &p : path)
+        counted += passGates(p, btVector3(0, 0, 0), btVector3(100, 0, 0), 10, passed) ? 1 : 0;
+    QCOMPARE(counted, laps);
+    QCOMPARE(passed, checkpointAfter);
+
+    // Overlapping gates: one frame in both completes a lap at once.
+    passed = false;
+    QVERIFY(passGates(btVector3(5, 0, 0), btVector3(0, 0, 0), btVector3(8, 0, 0), 10, passed));
+    QVERIFY(!passed);
+}
+
+void LapsTest::lapTimeTexts_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no lap yet") << 99999 << "99.999";
+    QTest::newRow("65 432 ms") << 65432 << "65.432";
+    QTest::newRow("100 500 ms") << 100500 << "100.5";
+    QTest::newRow("a beginner's two minutes") << 120000 << "120";
+    QTest::newRow("no trailing zeros") << 12000 << "12";
+    QTest::newRow("start of a lap") << 0 << "0";
+    QTest::newRow("under a second") << 7 << "0.007";
+    QTest::newRow("six digits round") << 123456789 << "123457";
+    QTest::newRow("a million seconds") << 1000000000 << "1e+06";
+}
+
+void LapsTest::lapTimeTexts()
+{
+    QFETCH(int, ms);
+    QFETCH(QString, text);
+    QCOMPARE(lapTimeText(ms), text);
+}
+
+void LapsTest::bestLaps_data()
+{
+    QTest::addColumn<int>("previous");  // -1: no lap completed yet
+    QTest::addColumn<int>("lap");
+    QTest::addColumn<int>("best");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first lap, a beginner's two minutes") << -1 << 120000 << 120000 << "120";
+    QTest::newRow("first lap, a careful driver's") << -1 << 54321 << 54321 << "54.321";
+    QTest::newRow("first lap of exactly 99.999 s") << -1 << 99999 << 99999 << "99.999";
+    QTest::newRow("first lap just over 99.999 s") << -1 << 100000 << 100000 << "100";
+    QTest::newRow("slower than a slow best") << 120000 << 130500 << 120000 << "120";
+    QTest::newRow("as fast as the best") << 120000 << 120000 << 120000 << "120";
+    QTest::newRow("a millisecond faster") << 120000 << 119999 << 119999 << "119.999";
+    QTest::newRow("faster than 99.999 s after a slow first lap") << 120000 << 57250 << 57250 << "57.25";
+    QTest::newRow("a beginner's lap after a good one") << 52000 << 120000 << 52000 << "52";
+}
+
+// The first completed lap is the best whatever its time; after it only a faster one is.
+void LapsTest::bestLaps()
+{
+    QFETCH(int, previous);
+    QFETCH(int, lap);
+    QFETCH(int, best);
+    QFETCH(QString, text);
+    const std::optional<int> before = previous < 0 ? std::nullopt : std::optional<int>(previous);
+    const int after = bestLapAfter(before, lap);
+    QCOMPARE(after, best);
+    QCOMPARE(bestLapText(after), text);
+    QCOMPARE(bestLapText(std::nullopt), QString("99.999"));
+}
+
+// Laps timed by the game view on the race's own clock, the truck standing in the start
+// gate and the checkpoint marked as passed, so that each lap lasts just as long as the clock
+// is moved on: a beginner's first lap of two minutes becomes the best at once, a slower and
+// an equal one leave it, a faster one takes its place.
+void LapsTest::lapsOnTheRacesClock()
+{
+    Race race(2);
+    QVERIFY(race.start());
+    const TrackInfo &info = *race.track;
+    QVERIFY(race.position().distance(info.startPosition) < info.gateRadius);
+    race.view->repaint();
+    QCOMPARE(GameViewProbe::lapElapsedMs(race.view), 0);
+    QCOMPARE(GameViewProbe::bestLapMs(race.view), std::nullopt);
+    QCOMPARE(bestLapText(GameViewProbe::bestLapMs(race.view)), QString("99.999"));
+
+    struct Lap
+    {
+        double seconds;
+        int bestMs;
+        const char *bestText;
+    };
+    const Lap laps[] = {{120, 120000, "120"}, {130.5, 120000, "120"}, {120, 120000, "120"}, {57.25, 57250, "57.25"}};
+    for (const Lap &lap : laps) {
+        race.wait(lap.seconds);
+        race.view->repaint();
+        QCOMPARE(GameViewProbe::lapElapsedMs(race.view), qRound(lap.seconds * 1000));
+        GameViewProbe::passCheckpoint(race.view);
+        GameViewProbe::runGates(race.view);
+        QVERIFY(!GameViewProbe::checkpointPassed(race.view));
+        QCOMPARE(GameViewProbe::lapElapsedMs(race.view), 0);
+        QCOMPARE(GameViewProbe::bestLapMs(race.view), std::optional<int>(lap.bestMs));
+        QCOMPARE(bestLapText(GameViewProbe::bestLapMs(race.view)), QString(lap.bestText));
+    }
+}
+
+// The lap and the frame rate are timed on the clock the physics steps by: half a second of
+// the wall clock with the race's clock held counts for neither; the race's clock moving on
+// counts for both, to the millisecond, and a lap under way survives a change of clock.
+void LapsTest::lapAndFrameClocksKeepToTheRacesClock()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(2);
+    race.view->repaint();
+    const int lapMs = GameViewProbe::lapElapsedMs(race.view);
+    QCOMPARE(lapMs, 2000);
+
+    QThread::msleep(500);
+    QCoreApplication::processEvents();
+    race.view->repaint();
+    QCOMPARE(GameViewProbe::lapElapsedMs(race.view), lapMs);
+
+    const int frames = GameViewProbe::frameCount(race.view);
+    const int fpsMs = GameViewProbe::fpsElapsedMs(race.view);
+    QVERIFY(frames % 100 != 0);  // the next frame does not restart the frame-rate clock
+    race.wait(1.5);
+    QCOMPARE(GameViewProbe::lapElapsedMs(race.view), lapMs + 1500);
+    QCOMPARE(GameViewProbe::fpsElapsedMs(race.view), fpsMs + 1500);
+    race.view->repaint();
+    QCOMPARE(GameViewProbe::frameRateShown(race.view), (frames + 1) / ((fpsMs + 1500) / 1000.0));
+
+    // Another clock, seven seconds ahead of this one: the lap goes on with its time so far.
+    race.view->useTickClock([&race] { return race.now + 7000000000LL; });
+    QCOMPARE(GameViewProbe::lapElapsedMs(race.view), lapMs + 1500);
+    race.wait(0.25);
+    QCOMPARE(GameViewProbe::lapElapsedMs(race.view), lapMs + 1750);
+}
+
+void LapsTest::wallClockStepsLeaveTheLap_data()
+{
+    QTest::addColumn<QByteArray>("offset");  // of the time of day, as libfaketime reads it
+    QTest::addColumn<int>("stepSeconds");
+    QTest::newRow("set an hour forward") << QByteArray("+1h") << 3600;
+    QTest::newRow("daylight saving ends: an hour back") << QByteArray("-1h") << -3600;
+    QTest::newRow("the network corrects it by 7 s back") << QByteArray("-7") << -7;
+}
+
+// A race on the game's own clock while the time of day is stepped under it, as when the
+// network sets the clock or daylight saving ends. libfaketime steps the wall clock and leaves
+// the monotonic one alone (the test runs so as test_laps_wall_clock_steps); the lap runs on
+// through the step as the time the test measures on the monotonic clock.
+void LapsTest::wallClockStepsLeaveTheLap()
+{
+    QFETCH(QByteArray, offset);
+    QFETCH(int, stepSeconds);
+    const QString offsetFile = qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE");
+    if (offsetFile.isEmpty())
+        QSKIP("the time of day is stepped only under libfaketime: test_laps_wall_clock_steps");
+    const auto setOffset = [&](const QByteArray &text) {
+        QFile file(offsetFile);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text + "\n") > 0;
+    };
+    QVERIFY(setOffset("+0"));
+
+    {
+        GameWindow game;
+        QVERIFY(game.waitUntilRunning());
+        QTest::qWait(100);
+
+        QElapsedTimer outer;
+        outer.start();
+        const qint64 wallBefore = QDateTime::currentMSecsSinceEpoch();
+        const int lapBefore = GameViewProbe::lapElapsedMs(game.view);
+        QElapsedTimer inner;
+        inner.start();
+        QVERIFY(setOffset(offset));
+        QTest::qWait(300);  // frames go on being drawn across the step
+        const qint64 innerMs = inner.elapsed();
+        const int lapAfter = GameViewProbe::lapElapsedMs(game.view);
+        const qint64 wallAfter = QDateTime::currentMSecsSinceEpoch();
+        const qint64 outerMs = outer.elapsed();
+
+        // The time of day did jump, so a lap timed by it would have jumped too.
+        const qint64 wallStep = wallAfter - wallBefore - outerMs;
+        QVERIFY2(std::abs(wallStep - stepSeconds * 1000LL) < 1000, qPrintable(QString::number(wallStep)));
+        const int lapRan = lapAfter - lapBefore;
+        QVERIFY2(lapRan >= innerMs - 1 && lapRan <= outerMs + 1,
+                 qPrintable(QString("lap ran %1 ms in %2..%3 ms").arg(lapRan).arg(innerMs).arg(outerMs)));
+        QVERIFY2(GameViewProbe::frameRateShown(game.view) > 0, qPrintable(frameRateText(GameViewProbe::frameRateShown(game.view))));
+        qInfo("time of day stepped %lld ms; the lap ran %d ms in %lld..%lld ms", wallStep, lapRan, innerMs, outerMs);
+    }
+    QVERIFY(setOffset("+0"));
+}
+
+void LapsTest::frameRates_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<double>("previous");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("100 frames in 1.6 s") << 100 << 1600 << 0.0 << "62.50 fps";
+    QTest::newRow("one frame in 17 ms") << 1 << 17 << 0.0 << "58.82 fps";
+    QTest::newRow("rounded to two places") << 3 << 7 << 0.0 << "428.57 fps";
+    QTest::newRow("no time yet, no rate before") << 1 << 0 << 0.0 << "0.00 fps";
+    QTest::newRow("no time yet, the last rate stands") << 1 << 0 << 59.87 << "59.87 fps";
+}
+
+void LapsTest::frameRates()
+{
+    QFETCH(int, frames);
+    QFETCH(int, elapsedMs);
+    QFETCH(double, previous);
+    QFETCH(QString, text);
+    QCOMPARE(frameRateText(frameRate(frames, elapsedMs, previous)), text);
+}
+
+// The frame counter restarts its clock every 100 frames; on a fast display the first frames
+// after a restart take no measurable time. The text must still be a rate.
+void LapsTest::frameRateTextOfTheFirstFramesAfterARestart()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    const int shownBefore = GameViewProbe::frameCount(race.view);
+    for (int frame = 0; frame < 250 || GameViewProbe::frameCount(race.view) != 50; ++frame) {
+        race.view->repaint();
+        QCOMPARE(GameViewProbe::frameCount(race.view), (shownBefore + frame) % 100 + 1);
+        const double rate = GameViewProbe::frameRateShown(race.view);
+        QVERIFY2(std::isfinite(rate) && rate >= 0, qPrintable(frameRateText(rate)));
+        QVERIFY(!frameRateText(rate).contains("inf"));
+        // A tick and a frame every 1/60 s of the race's clock.
+        race.run(1.0 / 60);
+    }
+    // 50 frames in the 49 sixtieths of a second since the clock's restart.
+    QCOMPARE(GameViewProbe::frameCount(race.view), 50);
+    QCOMPARE(frameRateText(GameViewProbe::frameRateShown(race.view)), QString("61.27 fps"));
+}
+
+// From the start through the checkpoint and back: the lap counts and sets the best time; a
+// second, slower lap counts but leaves the best; "r" after the checkpoint means the start
+// gate, where the reset puts the truck, counts nothing.
+void LapsTest::autopilotLapsEachTrack()
+{
+    QFETCH(int, track);
+    QTemporaryDir scratch;
+    const QString sensor = scratch.filePath("coord");
+    QFile level(sensor);
+    QVERIFY(level.open(QIODevice::WriteOnly));
+    level.write("0 -980 0\n");
+    level.close();
+
+    Race race(track, appliedDefaults(), sensor);
+    QVERIFY(race.start());
+    QVERIFY(!GameViewProbe::keyboardSteering(race.view));
+    Autopilot pilot(race, track, sensor);
+
+    // The first lap: its time runs from the race's first show.
+    QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 150), qPrintable(pilot.figures()));
+    const LapEvent first = pilot.laps[0];
+    // The lap clock is the race's clock: the lap took as long as the race so far, up to the
+    // time of the step that ended it, and the next one starts there.
+    QVERIFY2(first.bestLapMs >= first.elapsedBeforeMs && first.bestLapMs <= first.elapsedBeforeMs + 17,
+             qPrintable(QString("best %1, before the tick %2").arg(first.bestLapMs).arg(first.elapsedBeforeMs)));
+    QVERIFY(first.bestLapMs <= std::llround(first.raceSeconds * 1e9) / 1000000);
+    QVERIFY(first.elapsedAfterMs <= 17);
+    const double oneLap = pilot.road.progress;
+    QVERIFY2(oneLap > 0.9 && oneLap < 1.1, qPrintable(pilot.figures()));
+
+    // The second lap is held back near the finish until it is slower than the first.
+    const TrackInfo &info = *race.track;
+    pilot.beforeTick = [&] {
+        if (GameViewProbe::checkpointPassed(race.view)
+            && race.position().distance(info.startPosition) < info.gateRadius + 10) {
+            const int lapMs = GameViewProbe::lapElapsedMs(race.view);
+            if (lapMs <= first.bestLapMs + 50)
+                race.wait((first.bestLapMs + 51 - lapMs) / 1000.0);
+        }
+    };
+    QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 2; }, 150), qPrintable(pilot.figures()));
+    const LapEvent second = pilot.laps[1];
+    QVERIFY(second.elapsedBeforeMs > first.bestLapMs);
+    QCOMPARE(second.bestLapMs, first.bestLapMs);
+    QVERIFY(second.elapsedAfterMs <= 17);
+    pilot.beforeTick = nullptr;
+
+    // Through the checkpoint once more, then "r": the truck is back inside the start gate.
+    QVERIFY2(pilot.driveUntil([&] { return GameViewProbe::checkpointPassed(race.view); }, 150),
+             qPrintable(pilot.figures()));
+    race.key(QEvent::KeyPress, Qt::Key_R, "r", false);
+    race.key(QEvent::KeyRelease, Qt::Key_R, "r", false);
+    QVERIFY(!GameViewProbe::checkpointPassed(race.view));
+    QVERIFY(race.position().distance(info.startPosition) < info.gateRadius);
+    const int clockBefore = GameViewProbe::lapElapsedMs(race.view);
+    for (int i = 0; i < 10; ++i)
+        pilot.tick();
+    QCOMPARE(int(pilot.laps.size()), 2);
+    QCOMPARE(GameViewProbe::bestLapMs(race.view), std::optional<int>(first.bestLapMs));
+    QVERIFY(GameViewProbe::lapElapsedMs(race.view) > clockBefore);
+    qInfo("Track %d: laps of %.1f s and %.1f s on the race's clock (%.3f s and %.3f s on the lap clock); %s",
+          track, first.raceSeconds, second.raceSeconds - first.raceSeconds, first.bestLapMs / 1000.0,
+          second.elapsedBeforeMs / 1000.0, qPrintable(pilot.figures()));
+}
+
+// The same driving seen on a 60 Hz and on a 144 Hz display, a frame on every tick of each:
+// the same steps of the world, so the same lap in the same time. A lap at 144 Hz is thousands
+// of frames, a quarter of an hour of softpipe's under the sanitizers: there both displays
+// drive the lap's first 2 s, and the truck must be at the same place on the road after them.
+void LapsTest::lapTimesDoNotDependOnTheDisplay()
+{
+    QTemporaryDir scratch;
+    std::vector<int> bestLaps;
+    std::vector<double> progress;
+    for (long displayHz : {60L, 144L}) {
+        const QString sensor = scratch.filePath(QString("coord%1").arg(displayHz));
+        QFile level(sensor);
+        QVERIFY(level.open(QIODevice::WriteOnly));
+        level.write("0 -980 0\n");
+        level.close();
+        Race race(1, appliedDefaults(), sensor);
+        race.view->useRefreshRate(double(displayHz));
+        QVERIFY(race.start());
+        Autopilot pilot(race, 1, sensor);
+        pilot.displayHz = displayHz;
+        if (sanitizerBuild) {
+            QVERIFY(!pilot.driveUntil([&] { return !pilot.laps.empty(); }, 2));
+            bestLaps.push_back(GameViewProbe::lapElapsedMs(race.view));
+            progress.push_back(pilot.road.progress);
+            qInfo("%ld Hz: %.3f of a lap in %.3f s, %ld ticks", displayHz, pilot.road.progress,
+                  bestLaps.back() / 1000.0, pilot.displayTicks);
+            continue;
+        }
+        QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 150), qPrintable(pilot.figures()));
+        bestLaps.push_back(pilot.laps[0].bestLapMs);
+        progress.push_back(pilot.road.progress);
+        qInfo("%ld Hz: a lap of %.3f s, %ld ticks", displayHz, pilot.laps[0].bestLapMs / 1000.0, pilot.displayTicks);
+    }
+    QCOMPARE(bestLaps[1], bestLaps[0]);
+    QCOMPARE(progress[1], progress[0]);
+}
+
+QTEST_MAIN(LapsTest)
+#include "test_laps.moc"

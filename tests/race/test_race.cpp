@@ -1,0 +1,795 @@
+// A race's physics and its tick: the world built from the tuning, the truck standing,
+// driving, steering by tilt and by keys, braking and reset, the crate tower, the pace of
+// the simulation against the clock, the accelerometer line, and what a race gives back.
+#include "bulletblocks.h"
+#include "race.h"
+
+#include "device/accelerometer.h"
+#include "controls/keyboardtilt.h"
+#include "gfx/objmodel.h"
+
+#include "roadfollower.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QTemporaryDir *scratch = nullptr;
+
+// The chassis's start: the track's start position, turned about +y by the record's heading.
+btTransform chassisStart(int trackNumber)
+{
+    std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
+    btTransform start;
+    start.setIdentity();
+    start.setRotation(btQuaternion(btVector3(0, 1, 0), float(double(track->startHeading * 180.0f) / M_PI)));
+    start.setOrigin(track->startPosition);
+    return start;
+}
+
+btVector3 crateStart(int i)
+{
+    return btVector3(10, float(1.5 + 2.0001 * i), 40);
+}
+
+bool sameTransform(const btTransform &a, const btTransform &b)
+{
+    if ((a.getOrigin() - b.getOrigin()).length() >= 1e-5f)
+        return false;
+    for (int row = 0; row < 3; ++row)
+        if ((a.getBasis()[row] - b.getBasis()[row]).length() >= 1e-5f)
+            return false;
+    return true;
+}
+
+float horizontalDistance(const btVector3 &a, const btVector3 &b)
+{
+    return std::hypot(a.x() - b.x(), a.z() - b.z());
+}
+
+// Level ground far below the track: a plane, since the wheels' rays slip through a box as
+// wide in places. It leaves the world before the race is torn down.
+struct LevelGround
+{
+    explicit LevelGround(btDiscreteDynamicsWorld *world)
+        : world(world), shape(btVector3(0, 1, 0), top),
+          body(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &shape))
+    {
+        world->addRigidBody(&body);
+    }
+    ~LevelGround() { world->removeRigidBody(&body); }
+
+    // Puts the truck, turned as at its start, just above the ground, at rest.
+    void placeTruck(btRigidBody *chassis) const
+    {
+        btTransform above = chassis->getWorldTransform();
+        above.setOrigin(btVector3(0, top + 2, 0));
+        chassis->setCenterOfMassTransform(above);
+        chassis->setInterpolationWorldTransform(above);
+        chassis->getMotionState()->setWorldTransform(above);
+        chassis->setLinearVelocity(btVector3(0, 0, 0));
+        chassis->setAngularVelocity(btVector3(0, 0, 0));
+    }
+
+    static constexpr float top = -300;
+    btDiscreteDynamicsWorld *world;
+    btStaticPlaneShape shape;
+    btRigidBody body;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CarSettings)
+
+class RaceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void worldIsBuiltFromTheTuning_data();
+    void worldIsBuiltFromTheTuning();
+    void truckSettlesThenDrivesForward_data() { addTracks(); }
+    void truckSettlesThenDrivesForward();
+    void tiltAndArrowKeysSteer_data() { addTracks(); }
+    void tiltAndArrowKeysSteer();
+    void brakesHoldWhileTheKeyIsDown();
+    void driveKeyActsOnTheNextStep();
+    void resetPutsEveryBodyBackAtRest();
+    void standingTruckAnswersTheKeysAfterEveryReset_data() { addTracks(); }
+    void standingTruckAnswersTheKeysAfterEveryReset();
+    void truckLeftAloneStaysPut_data() { addTracks(); }
+    void truckLeftAloneStaysPut();
+    void coastingTruckRollsToRestOnLevelGround();
+    void crateTowerStands_data() { addTracks(); }
+    void crateTowerStands();
+    void simulationKeepsToTheClock_data();
+    void simulationKeepsToTheClock();
+    void accelerometerLines_data();
+    void accelerometerLines();
+    void accelerometerLinesReadAsTheSensorPatternDoes();
+    void sensorFileAloneSteersAndFreezesWhenItGoes();
+    void keyboardTiltFollowsTheKeys_data();
+    void keyboardTiltFollowsTheKeys();
+    void keyboardTiltMovesSmoothlyWhateverTheTickRate();
+    void arrowKeysDriveEachLoop_data() { addTracks(); }
+    void arrowKeysDriveEachLoop();
+    void racesGiveBackEveryBulletObject();
+};
+
+void RaceTest::initTestCase()
+{
+    QVERIFY(bulletBlocksCounted);
+    scratch = new QTemporaryDir;
+    QVERIFY(scratch->isValid());
+}
+
+void RaceTest::cleanupTestCase()
+{
+    delete scratch;
+    scratch = nullptr;
+}
+
+void RaceTest::worldIsBuiltFromTheTuning_data()
+{
+    QTest::addColumn<int>("track");
+    QTest::addColumn<CarSettings>("tuning");
+
+    const CarSettings defaults = appliedDefaults();
+    // The sliders' whole numbers: 0.4 becomes 0, 2.3 becomes 2, 4.4 becomes 4, 0.2 becomes 0.
+    QCOMPARE(QVector<float>({defaults.suspensionRestLengthFront, defaults.suspensionRestLengthRear,
+                             defaults.rollInfluence, defaults.suspensionStiffnessFront,
+                             defaults.suspensionDampingRear, defaults.suspensionCompressionFront,
+                             defaults.frictionRear, defaults.massPosition}),
+             QVector<float>({0, 0, 0, 20, 2, 4, 1000, 1}));
+    QTest::newRow("defaults applied") << 1 << defaults;
+    CarSettings below = defaults;
+    below.massPosition = -1;
+    QTest::newRow("box below the centre of mass, Track 2") << 2 << below;
+    CarSettings distinct = defaults;
+    distinct.chassisMass = 1200;
+    distinct.suspensionRestLengthFront = 1;
+    distinct.suspensionRestLengthRear = 2;
+    distinct.suspensionStiffnessFront = 30;
+    distinct.suspensionStiffnessRear = 10;
+    distinct.suspensionDampingFront = 3;
+    distinct.suspensionDampingRear = 1;
+    distinct.suspensionCompressionFront = 5;
+    distinct.suspensionCompressionRear = 2;
+    distinct.frictionFront = 900;
+    distinct.frictionRear = 800;
+    distinct.rollInfluence = 1;
+    QTest::newRow("front and rear set apart, Track 3") << 3 << distinct;
+}
+
+void RaceTest::worldIsBuiltFromTheTuning()
+{
+    QFETCH(int, track);
+    QFETCH(CarSettings, tuning);
+    Race race(track, tuning);
+    QVERIFY(race.start());
+
+    btDiscreteDynamicsWorld *world = GameViewProbe::world(race.view);
+    QVERIFY(world->getGravity() == btVector3(0, -10, 0));
+    QCOMPARE(world->getNumCollisionObjects(), 32);
+
+    // Track first, then the chassis, then the thirty crates in order.
+    const QVector<ObjModel *> models = GameViewProbe::models(race.view);
+    const btCollisionObjectArray &objects = world->getCollisionObjectArray();
+    QCOMPARE(objects[0], static_cast<btCollisionObject *>(models[0]->body));
+    QCOMPARE(objects[1], static_cast<btCollisionObject *>(race.chassis()));
+    for (ObjModel *model : models.mid(1))
+        QVERIFY(!model->body->isInWorld());
+    QCOMPARE(models[0]->body->getFriction(), 1.0f);
+    QVERIFY(models[0]->body->isStaticObject());
+
+    btRigidBody *chassis = race.chassis();
+    QCOMPARE(chassis->getInvMass(), 1.0f / tuning.chassisMass);
+    QCOMPARE(chassis->getFriction(), 0.5f);
+    QCOMPARE(chassis->getActivationState(), DISABLE_DEACTIVATION);
+    QVERIFY(sameTransform(race.place(chassis), chassisStart(track)));
+    // Turned about y only: its x and z axes stay level.
+    QVERIFY(std::fabs(race.place(chassis).getBasis().getColumn(0).y()) < 1e-6f);
+    QVERIFY(std::fabs(race.place(chassis).getBasis().getColumn(2).y()) < 1e-6f);
+
+    auto *compound = static_cast<btCompoundShape *>(chassis->getCollisionShape());
+    QCOMPARE(compound->getShapeType(), int(COMPOUND_SHAPE_PROXYTYPE));
+    QCOMPARE(compound->getNumChildShapes(), 1);
+    const auto *box = static_cast<const btBoxShape *>(compound->getChildShape(0));
+    QCOMPARE(box->getShapeType(), int(BOX_SHAPE_PROXYTYPE));
+    QVERIFY(box->getHalfExtentsWithMargin() == btVector3(1, 0.5f, 2));
+    QVERIFY(compound->getChildTransform(0).getOrigin() == btVector3(0, tuning.massPosition, 0));
+    QVERIFY(compound->getChildTransform(0).getBasis() == btMatrix3x3::getIdentity());
+    btVector3 inertia(0, 0, 0);
+    compound->calculateLocalInertia(tuning.chassisMass, inertia);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(std::fabs(chassis->getLocalInertia()[i] - inertia[i]) <= 1e-3f * inertia[i]);
+
+    const QList<btRigidBody *> &crates = GameViewProbe::crates(race.view);
+    QCOMPARE(crates.size(), 30);
+    for (int i = 0; i < 30; ++i) {
+        btRigidBody *crate = crates[i];
+        QCOMPARE(objects[2 + i], static_cast<btCollisionObject *>(crate));
+        QCOMPARE(crate->getInvMass(), 1.0f / 20.0f);
+        QCOMPARE(crate->getFriction(), 40.0f);
+        QVERIFY(race.place(crate).getOrigin() == crateStart(i));
+        QVERIFY(race.place(crate).getBasis() == btMatrix3x3::getIdentity());
+        QVERIFY(static_cast<btBoxShape *>(crate->getCollisionShape())->getHalfExtentsWithMargin()
+                == btVector3(1, 1, 1));
+    }
+    QCOMPARE(race.place(crates[29]).getOrigin().y(), 59.5029f);
+
+    btRaycastVehicle *vehicle = GameViewProbe::vehicle(race.view);
+    QCOMPARE(vehicle->getRightAxis(), 0);
+    QCOMPARE(vehicle->getUpAxis(), 1);
+    QCOMPARE(vehicle->getForwardAxis(), 2);
+    QCOMPARE(vehicle->getNumWheels(), 4);
+    const btVector3 connections[4] = {{0.8f, 0.6f, 0.7f}, {-0.8f, 0.6f, 0.7f}, {-0.8f, 0.6f, -1}, {0.8f, 0.6f, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const btWheelInfo &wheel = vehicle->getWheelInfo(i);
+        QVERIFY(wheel.m_chassisConnectionPointCS == connections[i]);
+        QVERIFY(wheel.m_wheelDirectionCS == btVector3(0, -1, 0));
+        QVERIFY(wheel.m_wheelAxleCS == btVector3(-1, 0, 0));
+        QCOMPARE(wheel.m_bIsFrontWheel, i < 2);
+        QCOMPARE(wheel.m_wheelsRadius, 0.5f);
+        const bool front = i < 2;
+        QCOMPARE(wheel.m_suspensionRestLength1,
+                 front ? tuning.suspensionRestLengthFront : tuning.suspensionRestLengthRear);
+        QCOMPARE(wheel.m_suspensionStiffness,
+                 front ? tuning.suspensionStiffnessFront : tuning.suspensionStiffnessRear);
+        QCOMPARE(wheel.m_wheelsDampingRelaxation,
+                 front ? tuning.suspensionDampingFront : tuning.suspensionDampingRear);
+        QCOMPARE(wheel.m_wheelsDampingCompression,
+                 front ? tuning.suspensionCompressionFront : tuning.suspensionCompressionRear);
+        QCOMPARE(wheel.m_frictionSlip, front ? tuning.frictionFront : tuning.frictionRear);
+        QCOMPARE(wheel.m_rollInfluence, tuning.rollInfluence);
+        QCOMPARE(wheel.m_maxSuspensionTravelCm, 500.0f);
+        QCOMPARE(wheel.m_maxSuspensionForce, 6000.0f);
+    }
+
+    // The world drives the vehicle: a step of the world alone gives it the chassis's speed.
+    QCOMPARE(vehicle->getCurrentSpeedKmHour(), 0.0f);
+    chassis->setLinearVelocity(10 * race.place(chassis).getBasis().getColumn(2));
+    world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    QVERIFY2(std::fabs(vehicle->getCurrentSpeedKmHour() - 36) < 1, qPrintable(QString::number(vehicle->getCurrentSpeedKmHour())));
+}
+
+void RaceTest::truckSettlesThenDrivesForward()
+{
+    QFETCH(int, track);
+    Race race(track);
+    QVERIFY(race.start());
+    const btVector3 start = race.position();
+    const btVector3 heading = chassisStart(track).getBasis().getColumn(2);
+
+    race.run(2.5);
+    const float heightAt2_5 = race.position().y();
+    race.run(0.5);
+    const btVector3 settled = race.position();
+    // The camera follows the chassis as the last tick left it.
+    QCOMPARE(GameViewProbe::camera(race.view), (QVector<float>{settled.x(), settled.y(), settled.z()}));
+    QVERIFY2(std::fabs(settled.y() - heightAt2_5) < 0.02f, qPrintable(QString::number(settled.y() - heightAt2_5)));
+    QVERIFY(settled.y() < start.y());
+    race.run(3);
+    const btVector3 rested = race.position();
+    const float creep = std::hypot(rested.x() - start.x(), rested.z() - start.z());
+    QVERIFY2(creep <= 3.0f, qPrintable(QString::number(creep)));
+
+    race.press(Qt::Key_W, "w");
+    race.run(0.1);
+    QCOMPARE(GameViewProbe::vehicle(race.view)->getWheelInfo(2).m_engineForce, 2000.0f);
+    QCOMPARE(GameViewProbe::vehicle(race.view)->getWheelInfo(3).m_engineForce, 2000.0f);
+    race.run(4.9);
+    const float forward = (race.position() - rested).dot(heading);
+    QVERIFY2(forward >= 20.0f, qPrintable(QString::number(forward)));
+}
+
+void RaceTest::tiltAndArrowKeysSteer()
+{
+    QFETCH(int, track);
+    const btVector3 rightOfStart = chassisStart(track).getBasis().getColumn(0);
+    const QString sensor = scratch->filePath("tilt");
+
+    // How far to the truck's right (+x, the right of the screen behind it) it ends up after
+    // three seconds of "w" with the given tilt, or with the given arrow key held.
+    auto sideways = [&](const QByteArray &line, int arrow) {
+        if (!line.isEmpty())
+            writeSensorLine(sensor, line);
+        Race race(track, appliedDefaults(), line.isEmpty() ? scratch->filePath("none") : sensor);
+        if (!race.start())
+            return 0.0f;
+        race.run(1);
+        const btVector3 before = race.position();
+        if (arrow)
+            race.press(arrow, QString());
+        race.press(Qt::Key_W, "w");
+        race.run(3);
+        QFile::remove(sensor);
+        return (race.position() - before).dot(rightOfStart);
+    };
+
+    const float tiltedPositive = sideways("500 0 0\n", 0);
+    const float tiltedNegative = sideways("-500 0 0\n", 0);
+    const float left = sideways(QByteArray(), Qt::Key_Left);
+    const float right = sideways(QByteArray(), Qt::Key_Right);
+    const QString figures = QString("%1 %2 %3 %4").arg(tiltedPositive).arg(tiltedNegative).arg(left).arg(right);
+    QVERIFY2(tiltedPositive < -3 && tiltedNegative > 3, qPrintable(figures));
+    QVERIFY2(left < -3 && right > 3, qPrintable(figures));
+}
+
+void RaceTest::brakesHoldWhileTheKeyIsDown()
+{
+    CarSettings tuning = appliedDefaults();
+    tuning.brakePower = 350;
+    Race race(3, tuning);
+    QVERIFY(race.start());
+    btRaycastVehicle *vehicle = GameViewProbe::vehicle(race.view);
+    race.run(1);
+    race.press(Qt::Key_W, "w");
+    race.run(3);
+    race.release(Qt::Key_W, "w");
+    const float speed = vehicle->getCurrentSpeedKmHour();
+    QVERIFY(speed > 30);
+
+    // Rear wheels only, with the slider's force, for as long as "p" is held.
+    race.press(Qt::Key_P, "p");
+    race.run(1.0 / 60);
+    const float brakes[4] = {vehicle->getWheelInfo(0).m_brake, vehicle->getWheelInfo(1).m_brake,
+                             vehicle->getWheelInfo(2).m_brake, vehicle->getWheelInfo(3).m_brake};
+    QCOMPARE(QVector<float>(brakes, brakes + 4), (QVector<float>{0, 0, 350, 350}));
+    race.run(1);
+    const float braked = vehicle->getCurrentSpeedKmHour();
+    race.release(Qt::Key_P, "p");
+    race.run(1.0 / 60);
+    // Let go: what is left on every wheel is the tyres' small rolling resistance.
+    const float rolling = vehicle->getWheelInfo(0).m_brake;
+    QVERIFY2(rolling > 0 && rolling < tuning.brakePower / 100, qPrintable(QString::number(rolling)));
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(vehicle->getWheelInfo(i).m_brake, rolling);
+    QVERIFY2(braked < speed / 2, qPrintable(QString("%1 -> %2").arg(speed).arg(braked)));
+
+    // "w" and "p" together: a wheel driven by the engine is not braked.
+    race.press(Qt::Key_W, "w");
+    race.press(Qt::Key_P, "p");
+    const float before = vehicle->getCurrentSpeedKmHour();
+    race.run(1);
+    QVERIFY(vehicle->getCurrentSpeedKmHour() > before + 5);
+    // Nor do the front wheels hold it back while a key is down.
+    QCOMPARE(vehicle->getWheelInfo(0).m_brake, 0.0f);
+    QCOMPARE(vehicle->getWheelInfo(1).m_brake, 0.0f);
+}
+
+// "w" pressed between two steps drives the truck in the very next one: after one step the
+// standing truck moves forward, where the same race without the key stays still.
+void RaceTest::driveKeyActsOnTheNextStep()
+{
+    float speeds[2];
+    for (bool pressed : {false, true}) {
+        Race race(1);
+        QVERIFY(race.start());
+        race.run(2.0);
+        if (pressed)
+            race.press(Qt::Key_W, "w");
+        static int steps;
+        steps = 0;
+        GameViewProbe::world(race.view)->setInternalTickCallback([](btDynamicsWorld *, btScalar) { ++steps; });
+        while (steps == 0)
+            race.run(1.0 / 60);
+        QCOMPARE(steps, 1);
+        // The chassis's own velocity: the vehicle's speed figure is taken at the start of a step.
+        speeds[pressed] = race.chassis()->getLinearVelocity().dot(GameViewProbe::vehicle(race.view)->getForwardVector());
+    }
+    QVERIFY2(speeds[1] - speeds[0] > 0.02f, qPrintable(QString("%1 m/s against %2").arg(speeds[1]).arg(speeds[0])));
+}
+
+void RaceTest::resetPutsEveryBodyBackAtRest()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    const btTransform trackPlace = race.place(GameViewProbe::models(race.view)[0]->body);
+    race.press(Qt::Key_W, "w");
+    race.run(2);
+    // Knock the tower about as a collision would.
+    const QList<btRigidBody *> &crates = GameViewProbe::crates(race.view);
+    for (int i = 0; i < 30; i += 3) {
+        crates[i]->activate();
+        crates[i]->applyCentralImpulse(btVector3(200, 50, -100));
+    }
+    GameViewProbe::passCheckpoint(race.view);
+    race.run(1);
+    QVERIFY(!sameTransform(race.place(crates[27]), btTransform(btQuaternion::getIdentity(), crateStart(27))));
+
+    race.press(Qt::Key_R, "r");
+    QVERIFY(!GameViewProbe::checkpointPassed(race.view));
+    QVERIFY(GameViewProbe::lapClockRunning(race.view));
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    QVERIFY(sameTransform(race.place(race.chassis()), chassisStart(1)));
+    QVERIFY(sameTransform(race.chassis()->getWorldTransform(), chassisStart(1)));
+    QVERIFY(race.chassis()->getLinearVelocity().isZero());
+    QVERIFY(race.chassis()->getAngularVelocity().isZero());
+    // The chassis stays awake as it was built; the crates are woken to sleep again by the
+    // library's rules.
+    QCOMPARE(race.chassis()->getActivationState(), DISABLE_DEACTIVATION);
+    for (int i = 0; i < 30; ++i) {
+        QCOMPARE(crates[i]->getActivationState(), ACTIVE_TAG);
+        QVERIFY(sameTransform(race.place(crates[i]), btTransform(btQuaternion::getIdentity(), crateStart(i))));
+        QVERIFY(crates[i]->getLinearVelocity().isZero());
+        QVERIFY(crates[i]->getAngularVelocity().isZero());
+    }
+    QVERIFY(sameTransform(race.place(GameViewProbe::models(race.view)[0]->body), trackPlace));
+
+    // "w" is still held: the truck drives on from its start.
+    race.run(3);
+    const float driven = (race.position() - chassisStart(1).getOrigin()).dot(chassisStart(1).getBasis().getColumn(2));
+    QVERIFY2(driven > 5, qPrintable(QString::number(driven)));
+}
+
+// "r", then the truck left standing long enough for a body to fall asleep, then "w": the
+// truck drives off every time, and the crates have gone back to sleep meanwhile.
+void RaceTest::standingTruckAnswersTheKeysAfterEveryReset()
+{
+    QFETCH(int, track);
+    Race race(track);
+    QVERIFY(race.start());
+    const btVector3 heading = chassisStart(track).getBasis().getColumn(2);
+    const QList<btRigidBody *> &crates = GameViewProbe::crates(race.view);
+    race.run(1);
+
+    for (int round = 1; round <= 3; ++round) {
+        race.press(Qt::Key_R, "r");
+        race.release(Qt::Key_R, "r");
+        race.run(5);
+        int asleep = 0;
+        for (btRigidBody *crate : crates)
+            asleep += crate->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
+        QVERIFY2(asleep == 30, qPrintable(QString("round %1: %2 crates asleep").arg(round).arg(asleep)));
+
+        const btVector3 before = race.position();
+        race.press(Qt::Key_W, "w");
+        race.run(3);
+        race.release(Qt::Key_W, "w");
+        const float driven = (race.position() - before).dot(heading);
+        QVERIFY2(driven >= 10, qPrintable(QString("round %1: %2 along the heading").arg(round).arg(driven)));
+    }
+}
+
+// With no key held from the start the truck drops onto the road and stays there; so it
+// does after "r" following a drive.
+void RaceTest::truckLeftAloneStaysPut()
+{
+    QFETCH(int, track);
+    Race race(track);
+    QVERIFY(race.start());
+    const btVector3 start = race.position();
+    race.run(10);
+    const float moved = horizontalDistance(race.position(), start);
+    QVERIFY2(moved < 0.3f, qPrintable(QString::number(moved)));
+
+    race.press(Qt::Key_W, "w");
+    race.run(2);
+    race.release(Qt::Key_W, "w");
+    race.press(Qt::Key_R, "r");
+    race.release(Qt::Key_R, "r");
+    race.run(10);
+    const float movedAfterReset = horizontalDistance(race.position(), start);
+    QVERIFY2(movedAfterReset < 0.3f, qPrintable(QString::number(movedAfterReset)));
+}
+
+// On level ground, "w" up to 50 km/h, then nothing held: the truck slows evenly to rest in
+// tens of seconds, as a real one out of gear does, and stays at rest.
+void RaceTest::coastingTruckRollsToRestOnLevelGround()
+{
+    Race race(2);
+    QVERIFY(race.start());
+    LevelGround ground(GameViewProbe::world(race.view));
+    ground.placeTruck(race.chassis());
+    btRaycastVehicle *vehicle = GameViewProbe::vehicle(race.view);
+    race.run(3);
+    QVERIFY2(std::fabs(race.position().y() - LevelGround::top) < 1, qPrintable(QString::number(race.position().y())));
+
+    race.press(Qt::Key_W, "w");
+    for (int tick = 0; tick < 60 * 10 && vehicle->getCurrentSpeedKmHour() < 50; ++tick)
+        race.run(1.0 / 60);
+    race.release(Qt::Key_W, "w");
+    QVERIFY2(vehicle->getCurrentSpeedKmHour() >= 50, qPrintable(QString::number(vehicle->getCurrentSpeedKmHour())));
+
+    // The speed each second until the truck stands, for two minutes at most.
+    QVector<float> speeds{vehicle->getCurrentSpeedKmHour()};
+    while (speeds.size() <= 120 && speeds.last() > 0.1f) {
+        race.run(1);
+        speeds << vehicle->getCurrentSpeedKmHour();
+    }
+    const int seconds = speeds.size() - 1;
+    QString figures;
+    for (float speed : speeds)
+        figures += QString::number(speed, 'f', 1) + " ";
+    qInfo("50 km/h to rest in %d s: %s", seconds, qPrintable(figures));
+    QVERIFY2(seconds >= 15 && seconds <= 60, qPrintable(figures));
+    // Evenly: about as much speed lost in every whole second of it.
+    for (int i = 1; i < seconds - 1; ++i) {
+        const float lost = speeds[i - 1] - speeds[i];
+        QVERIFY2(lost > 0.5f * speeds[0] / seconds && lost < 2.0f * speeds[0] / seconds, qPrintable(figures));
+    }
+
+    const btVector3 stopped = race.position();
+    race.run(5);
+    const float crept = horizontalDistance(race.position(), stopped);
+    QVERIFY2(crept < 0.05f, qPrintable(QString::number(crept)));
+}
+
+void RaceTest::crateTowerStands()
+{
+    QFETCH(int, track);
+    Race race(track);
+    QVERIFY(race.start());
+    const QList<btRigidBody *> &crates = GameViewProbe::crates(race.view);
+
+    // Ten seconds from the start, and ten more after a reset has stacked the tower again.
+    for (int round = 0; round < 2; ++round) {
+        float furthest = 0;
+        for (int tick = 0; tick < 600; ++tick) {
+            race.run(1.0 / 60);
+            for (btRigidBody *crate : crates) {
+                const btVector3 at = race.place(crate).getOrigin();
+                furthest = std::max(furthest, std::hypot(at.x() - 10.0f, at.z() - 40.0f));
+            }
+        }
+        QVERIFY2(furthest <= 1.0f, qPrintable(QString("round %1: %2").arg(round).arg(furthest)));
+        for (int i = 0; i < 30; ++i)
+            QVERIFY2(race.place(crates[i]).getOrigin().y() >= crateStart(i).y() - 0.5f, qPrintable(QString::number(i)));
+        race.press(Qt::Key_R, "r");
+    }
+}
+
+// Ten seconds of ticks at a steady rate, each second after a stall of the event loop:
+// the world keeps to the clock through stalls of up to a quarter of a second, and loses only
+// what a longer one holds beyond it.
+void RaceTest::simulationKeepsToTheClock_data()
+{
+    QTest::addColumn<int>("ticksPerSecond");
+    QTest::addColumn<double>("stallSeconds");
+    QTest::addColumn<double>("simulatedSeconds");
+    QTest::newRow("60 ticks a second") << 60 << 0.0 << 10.0;
+    QTest::newRow("144 ticks a second") << 144 << 0.0 << 10.0;
+    QTest::newRow("1000 ticks a second") << 1000 << 0.0 << 10.0;
+    QTest::newRow("30 ticks a second: two steps each") << 30 << 0.0 << 10.0;
+    QTest::newRow("a 100 ms stall every second") << 60 << 0.1 << 11.0;
+    QTest::newRow("a 238 ms stall every second") << 60 << 0.238 << 12.38;
+    // The tick after each stall makes up a quarter of a second of it: 10 × 1.25.
+    QTest::newRow("a 1 s stall every second") << 60 << 1.0 << 12.5;
+}
+
+void RaceTest::simulationKeepsToTheClock()
+{
+    QFETCH(int, ticksPerSecond);
+    QFETCH(double, stallSeconds);
+    QFETCH(double, simulatedSeconds);
+    Race race(2);
+    QVERIFY(race.start());
+
+    static int steps;
+    steps = 0;
+    GameViewProbe::world(race.view)->setInternalTickCallback([](btDynamicsWorld *, btScalar) { ++steps; });
+    for (int second = 0; second < 10; ++second) {
+        race.wait(stallSeconds);
+        race.run(1.0, ticksPerSecond);
+    }
+    const double simulated = steps / 60.0;
+    QVERIFY2(std::fabs(simulated - simulatedSeconds) <= 0.01 * simulatedSeconds,
+             qPrintable(QString("%1 s simulated").arg(simulated)));
+}
+
+void RaceTest::accelerometerLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("tilt");
+    QTest::newRow("three numbers") << QByteArray("-18 -990 54\n") << -18;
+    QTest::newRow("two numbers") << QByteArray("12 34\n") << 0;
+    QTest::newRow("a leading space") << QByteArray(" 7 8 9\n") << 7;
+    QTest::newRow("two spaces after the first") << QByteArray("7  8 9\n") << 0;
+    QTest::newRow("text before the numbers") << QByteArray("coord: 250 -3 940\n") << 250;
+    QTest::newRow("no line feed") << QByteArray("500 0 0") << 500;
+    QTest::newRow("minus inside a number") << QByteArray("1-2 3 4\n") << 0;
+    QTest::newRow("two minus signs") << QByteArray("--3 4 5\n") << 0;
+    QTest::newRow("the rest after a NUL") << QByteArray("5 6\0 7 8 9\n", 12) << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("beyond an int") << QByteArray("99999999999 1 2\n") << 0;
+    QTest::newRow("a broken triple before a whole one") << QByteArray("4 5  6 7 8\n") << 6;
+    QTest::newRow("a reading on the second line") << QByteArray("5 6\n7 8 9\n") << 0;
+    // Whatever the file holds, a reading looks at its first bytes only: a tick costs what a
+    // normal line costs, and a reading that reaches beyond them counts as none.
+    QTest::newRow("1 MB of digits") << QByteArray(1024 * 1024, '7') << 0;
+    QTest::newRow("1 MB of NULs") << QByteArray(1024 * 1024, '\0') << 0;
+    QTest::newRow("a line of 4096 spaces") << QByteArray(4096, ' ') + '\n' << 0;
+    QTest::newRow("a reading that ends at the limit")
+        << QByteArray(accelerometerLineLimit - 5, 'x') + "5 6 7\n" << 5;
+    QTest::newRow("a reading one byte past the limit")
+        << QByteArray(accelerometerLineLimit - 4, 'x') + "5 6 7\n" << 0;
+    QTest::newRow("a reading after 1 MB of text")
+        << QByteArray(1024 * 1024, 'x') + "-18 -990 54\n" << 0;
+}
+
+void RaceTest::accelerometerLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, tilt);
+    QCOMPARE(tiltFromLine(line), tilt);
+
+    const QString path = scratch->filePath("coord");
+    writeSensorLine(path, line);
+    float accelX = 123.0f;
+    readAccelerometerFile(path, accelX);
+    QCOMPARE(accelX, float(tilt));
+    QFile::remove(path);
+    readAccelerometerFile(path, accelX);
+    QCOMPARE(accelX, float(tilt));
+}
+
+// Every line of up to seven bytes made of a digit, a minus sign, a space and a letter: the
+// reading's one-pass search finds the first number that the sensor's pattern, searched
+// anywhere in the line, captures.
+void RaceTest::accelerometerLinesReadAsTheSensorPatternDoes()
+{
+    const char bytes[] = {'1', '-', ' ', 'x'};
+    QRegExp pattern(QStringLiteral("([0-9-]+) ([0-9-]+) ([0-9-]+)"));
+    int lines = 0;
+    for (int length = 0; length <= 7; ++length) {
+        int count = 1;
+        for (int i = 0; i < length; ++i)
+            count *= 4;
+        for (int n = 0; n < count; ++n) {
+            QByteArray line;
+            for (int i = 0, rest = n; i < length; ++i, rest /= 4)
+                line += bytes[rest % 4];
+            pattern.indexIn(QString::fromLatin1(line), 0);
+            const int expected = pattern.cap(1).toInt();
+            if (tiltFromLine(line) != expected)
+                QFAIL(qPrintable(QString("\"%1\" gives %2, the pattern %3")
+                                     .arg(QString::fromLatin1(line))
+                                     .arg(tiltFromLine(line))
+                                     .arg(expected)));
+            ++lines;
+        }
+    }
+    QCOMPARE(lines, 21845);
+}
+
+void RaceTest::sensorFileAloneSteersAndFreezesWhenItGoes()
+{
+    QCOMPARE(QString::fromLatin1(accelerometerPath), QString("/sys/class/i2c-adapter/i2c-3/3-001d/coord"));
+    const QString sensor = scratch->filePath("sensor");
+    writeSensorLine(sensor, "-18 -990 54\n");
+    Race race(1, appliedDefaults(), sensor);
+    QVERIFY(race.start());
+    QVERIFY(!GameViewProbe::keyboardSteering(race.view));
+
+    race.run(0.1);
+    QCOMPARE(GameViewProbe::accelX(race.view), -18.0f);
+    QCOMPARE(GameViewProbe::steering(race.view), float(18.0 * 0.0005));
+    // With the sensor there, the steering keys do nothing.
+    race.press(Qt::Key_Left, QString());
+    race.press(Qt::Key_D, "d");
+    race.run(0.5);
+    QCOMPARE(GameViewProbe::accelX(race.view), -18.0f);
+    // The file read anew each tick, and frozen at its last reading once it is gone.
+    writeSensorLine(sensor, "40 0 0\n");
+    race.run(1.0 / 60);
+    QCOMPARE(GameViewProbe::accelX(race.view), 40.0f);
+    QVERIFY(QFile::remove(sensor));
+    race.run(1);
+    QCOMPARE(GameViewProbe::accelX(race.view), 40.0f);
+    QVERIFY(!GameViewProbe::keyboardSteering(race.view));
+
+    // Without the file from the start, the keys steer, and nothing held reads 0.
+    Race keyboard(1);
+    QVERIFY(keyboard.start());
+    QVERIFY(GameViewProbe::keyboardSteering(keyboard.view));
+    keyboard.run(0.5);
+    QCOMPARE(GameViewProbe::accelX(keyboard.view), 0.0f);
+    keyboard.press(Qt::Key_A, "a");
+    keyboard.run(0.5);
+    QVERIFY(GameViewProbe::accelX(keyboard.view) > 450);
+    keyboard.release(Qt::Key_A, "a");
+    keyboard.press(Qt::Key_A, "A"); // upper case is another key
+    keyboard.run(0.5);
+    QVERIFY(std::fabs(GameViewProbe::accelX(keyboard.view)) < 5);
+}
+
+void RaceTest::keyboardTiltFollowsTheKeys_data()
+{
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<float>("speed");
+    QTest::addColumn<float>("target");
+    QTest::newRow("nothing held") << false << false << 0.0f << 0.0f;
+    QTest::newRow("both held") << true << true << 30.0f << 0.0f;
+    QTest::newRow("left, standing") << true << false << 0.0f << 500.0f;
+    QTest::newRow("right, walking pace") << false << true << 10.0f << -500.0f;
+    QTest::newRow("left, 45 km/h") << true << false << 45.0f << 350.0f;
+    QTest::newRow("left, 80 km/h") << true << false << 80.0f << 200.0f;
+    QTest::newRow("right, 150 km/h") << false << true << 150.0f << -200.0f;
+    QTest::newRow("left, reversing at 45 km/h") << true << false << -45.0f << 350.0f;
+}
+
+void RaceTest::keyboardTiltFollowsTheKeys()
+{
+    QFETCH(bool, left);
+    QFETCH(bool, right);
+    QFETCH(float, speed);
+    QFETCH(float, target);
+    QCOMPARE(keyboardTiltTarget(left, right, speed), target);
+}
+
+void RaceTest::keyboardTiltMovesSmoothlyWhateverTheTickRate()
+{
+    // From level to full tilt: most of the way in 0.3 s, never past the target, and the
+    // same path at 30 and at 1000 ticks a second.
+    for (int ticksPerSecond : {30, 60, 1000}) {
+        float reading = 0;
+        float previous = 0;
+        for (int tick = 0; tick < ticksPerSecond * 3 / 10; ++tick) {
+            reading = approachTilt(reading, 500, 1.0 / ticksPerSecond);
+            QVERIFY(reading >= previous && reading <= 500);
+            previous = reading;
+        }
+        QVERIFY2(reading > 450 && reading < 490, qPrintable(QString::number(reading)));
+        QVERIFY(std::fabs(reading - approachTilt(0, 500, 0.3)) < 0.01f);
+    }
+}
+
+// A driver with nothing but the keys a person has on a desktop: "w" held up to 60 km/h, and
+// Left or Right held whenever the road 16 units ahead lies off to that side.
+void RaceTest::arrowKeysDriveEachLoop()
+{
+    QFETCH(int, track);
+    Race race(track);
+    QVERIFY(race.start());
+    race.run(1);
+
+    bool left = false, right = false, forward = false;
+    auto hold = [&race](bool &held, bool want, int key, const QString &text) {
+        if (want != held)
+            race.key(want ? QEvent::KeyPress : QEvent::KeyRelease, key, text, false);
+        held = want;
+    };
+    RoadFollower road(track);
+    int tick = 0;
+    for (; tick < 60 * 150 && road.progress < 1; ++tick) {
+        const float side = road.follow(race.place(race.chassis()));
+        hold(left, side < -0.05f, Qt::Key_Left, QString());
+        hold(right, side > 0.05f, Qt::Key_Right, QString());
+        hold(forward, GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour() < 60, Qt::Key_W, "w");
+        race.run(1.0 / 60);
+    }
+    const QString figures = road.figures(tick / 60.0);
+    QVERIFY2(road.progress >= 1, qPrintable(figures));
+    QVERIFY2(road.furthestOff <= road.design.roadWidth / 2, qPrintable(figures));
+}
+
+void RaceTest::racesGiveBackEveryBulletObject()
+{
+    auto race = [] {
+        Race race(2);
+        if (!race.start())
+            return false;
+        race.press(Qt::Key_W, "w");
+        race.run(1);
+        race.press(Qt::Key_R, "r");
+        race.run(0.5);
+        return true;
+    };
+    QVERIFY(race());
+    const long before = liveBulletBlocks;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(race());
+    QCOMPARE(liveBulletBlocks - before, 0L);
+}
+
+QTEST_MAIN(RaceTest)
+#include "test_race.moc"

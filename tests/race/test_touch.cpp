@@ -1,0 +1,525 @@
+// The race under a player's fingers: where the touch controls lie and what each finger holds,
+// then real races touched through Qt's test touch screen: the drive pedal drives, the brake
+// pedal reverses at a stop, a steering zone with the drive turns as the arrow key does,
+// sliding off the pedal lets go, a cancelled touch lets go of everything, a tap elsewhere
+// shows and hides "Close" and a tap on it ends the race, a mouse click keeps the handset's
+// way, and a lap of every track is driven by touch alone.
+#include "autopilot.h"
+
+#include "overlay/racetexts.h"
+#include "controls/touchfingers.h"
+#include "overlay/touchlayout.h"
+
+#include <QTouchEvent>
+#include <QtTest>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+QTouchDevice *touchScreen()
+{
+    static QTouchDevice *device = QTest::createTouchDevice(QTouchDevice::TouchScreen);
+    return device;
+}
+
+// The player's fingers on a race's view, each by its number: every touch sent names all the
+// fingers that are down, as a touch screen's driver reports them.
+struct Fingers
+{
+    explicit Fingers(GLWidget *view) : view(view) {}
+
+    void press(int finger, QPointF at) { send(finger, at, Qt::TouchPointPressed); }
+    void move(int finger, QPointF at) { send(finger, at, Qt::TouchPointMoved); }
+    void release(int finger) { send(finger, down.at(finger), Qt::TouchPointReleased); }
+    void tap(QPointF at)
+    {
+        press(9, at);
+        release(9);
+    }
+
+    void send(int finger, QPointF at, Qt::TouchPointState state)
+    {
+        QTest::QTouchEventSequence sequence = QTest::touchEvent(view, touchScreen());
+        for (const auto &[other, place] : down)
+            if (other != finger)
+                sequence.stationary(other);
+        const QPoint point = at.toPoint();
+        if (state == Qt::TouchPointPressed)
+            sequence.press(finger, point, view);
+        else if (state == Qt::TouchPointMoved)
+            sequence.move(finger, point, view);
+        else
+            sequence.release(finger, point, view);
+        sequence.commit();
+        if (state == Qt::TouchPointReleased)
+            down.erase(finger);
+        else
+            down[finger] = at;
+    }
+
+    GLWidget *view;
+    std::map<int, QPointF> down;
+};
+
+TouchLayout layoutOf(GLWidget *view)
+{
+    return touchLayout(view->size(), GameViewProbe::keyboardSteering(view));
+}
+
+btVector3 nose(const btTransform &place) { return place.getBasis().getColumn(2); }
+
+double headingDegrees(const btTransform &place)
+{
+    const btVector3 n = nose(place);
+    return std::atan2(double(n.x()), double(n.z())) * 180.0 / M_PI;
+}
+
+// How far the truck has come along the heading it had at `start`.
+double along(const btTransform &start, const btVector3 &now)
+{
+    return double((now - start.getOrigin()).dot(nose(start)));
+}
+
+struct Step
+{
+    enum Kind { Down, Move, Up, Cancel } kind;
+    int finger;
+    TouchTarget target;
+};
+
+TouchTarget on(Control control) { return {TouchTarget::OnControl, control}; }
+const TouchTarget onClose{TouchTarget::OnClose, Control::Forward};
+const TouchTarget elsewhere{TouchTarget::Elsewhere, Control::Forward};
+TouchAction pressed(Control control) { return {TouchAction::Press, control}; }
+TouchAction released(Control control) { return {TouchAction::Release, control}; }
+const TouchAction toggleClose{TouchAction::ToggleClose, Control::Forward};
+const TouchAction pressClose{TouchAction::PressClose, Control::Forward};
+
+struct FingerCase
+{
+    const char *name;
+    std::vector<Step> steps;
+    std::vector<TouchAction> actions;
+};
+
+const std::vector<FingerCase> &fingerCases()
+{
+    using C = Control;
+    static const std::vector<FingerCase> cases = {
+        {"the drive pedal held and let go", {{Step::Down, 0, on(C::Forward)}, {Step::Up, 0, on(C::Forward)}},
+         {pressed(C::Forward), released(C::Forward)}},
+        {"two thumbs: drive and brake together",
+         {{Step::Down, 0, on(C::Forward)}, {Step::Down, 1, on(C::Back)}, {Step::Up, 0, on(C::Forward)}, {Step::Up, 1, on(C::Back)}},
+         {pressed(C::Forward), pressed(C::Back), released(C::Forward), released(C::Back)}},
+        {"sliding off the pedal lets go; lifting then does nothing more",
+         {{Step::Down, 0, on(C::Forward)}, {Step::Move, 0, elsewhere}, {Step::Up, 0, elsewhere}},
+         {pressed(C::Forward), released(C::Forward)}},
+        {"sliding back onto it holds it again",
+         {{Step::Down, 0, on(C::Forward)}, {Step::Move, 0, elsewhere}, {Step::Move, 0, on(C::Forward)}},
+         {pressed(C::Forward), released(C::Forward), pressed(C::Forward)}},
+        {"a thumb rolls from one steering zone to the other",
+         {{Step::Down, 1, on(C::SteerLeft)}, {Step::Move, 1, on(C::SteerLeft)}, {Step::Move, 1, on(C::SteerRight)}, {Step::Up, 1, on(C::SteerRight)}},
+         {pressed(C::SteerLeft), released(C::SteerLeft), pressed(C::SteerRight), released(C::SteerRight)}},
+        {"two fingers on one pedal: held until the last lifts",
+         {{Step::Down, 0, on(C::Forward)}, {Step::Down, 1, on(C::Forward)}, {Step::Up, 0, on(C::Forward)}, {Step::Up, 1, on(C::Forward)}},
+         {pressed(C::Forward), released(C::Forward)}},
+        {"\"r\" acts for a finger that went down on it, and is let go when it slides off",
+         {{Step::Down, 0, on(C::Reset)}, {Step::Move, 0, on(C::Forward)}, {Step::Up, 0, on(C::Forward)}},
+         {pressed(C::Reset), released(C::Reset)}},
+        {"sliding onto \"u\" does not right the truck",
+         {{Step::Down, 0, on(C::Forward)}, {Step::Move, 0, on(C::Upright)}, {Step::Up, 0, on(C::Upright)}},
+         {pressed(C::Forward), released(C::Forward)}},
+        {"a touch elsewhere shows or hides Close at once, and slides onto nothing",
+         {{Step::Down, 0, elsewhere}, {Step::Move, 0, on(C::Forward)}, {Step::Up, 0, on(C::Forward)}}, {toggleClose}},
+        {"Close is pressed by lifting the finger on it", {{Step::Down, 0, onClose}, {Step::Up, 0, onClose}}, {pressClose}},
+        {"a finger that slides off Close before lifting does not press it",
+         {{Step::Down, 0, onClose}, {Step::Move, 0, elsewhere}, {Step::Up, 0, elsewhere}}, {}},
+        {"a cancelled touch lets go of everything",
+         {{Step::Down, 0, on(C::Forward)}, {Step::Down, 1, on(C::SteerLeft)}, {Step::Cancel, 0, elsewhere}, {Step::Up, 0, on(C::Forward)}},
+         {pressed(C::Forward), pressed(C::SteerLeft), released(C::Forward), released(C::SteerLeft)}},
+        {"a finger pressed twice without lifting is lifted first",
+         {{Step::Down, 0, on(C::Forward)}, {Step::Down, 0, on(C::Back)}},
+         {pressed(C::Forward), released(C::Forward), pressed(C::Back)}},
+    };
+    return cases;
+}
+
+QString describe(const std::vector<TouchAction> &actions)
+{
+    QStringList words;
+    for (const TouchAction &action : actions) {
+        const char *kinds[] = {"press", "release", "toggle Close", "press Close"};
+        words << QString::fromLatin1(kinds[action.kind])
+                     + (action.kind <= TouchAction::Release ? QStringLiteral(" %1").arg(int(action.control)) : QString());
+    }
+    return words.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+class TouchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layoutFitsTheThumbsAndLeavesTheTextsClear_data();
+    void layoutFitsTheThumbsAndLeavesTheTextsClear();
+    void fingersHoldAndLetGo_data();
+    void fingersHoldAndLetGo();
+
+    void pedalHeldThreeSecondsFromAStop_data();
+    void pedalHeldThreeSecondsFromAStop();
+    void driveAndASteeringZoneTurnAsTheArrowKeys_data();
+    void driveAndASteeringZoneTurnAsTheArrowKeys();
+    void slidingOffThePedalStopsTheDrive();
+    void noSteeringZonesWhereTheSensorSteers();
+    void cancelledTouchLetsGoOfEverything();
+    void tapsElsewhereToggleCloseAndCloseEndsTheRace();
+    void controlsAreDrawnFromTheFirstTouchOn();
+    void mouseClickKeepsTheHandsetsWay();
+    void lapOfEachTrackByTouchAlone_data() { addTracksToLap(); }
+    void lapOfEachTrackByTouchAlone();
+};
+
+void TouchTest::layoutFitsTheThumbsAndLeavesTheTextsClear_data()
+{
+    QTest::addColumn<QSizeF>("view");
+    QTest::addColumn<bool>("zones");
+    QTest::newRow("the handset, the keys steering") << QSizeF(800, 480) << true;
+    QTest::newRow("the handset, a sensor steering") << QSizeF(800, 480) << false;
+    QTest::newRow("16:9 as 864 x 486") << QSizeF(864, 486) << true;
+    QTest::newRow("a phone's 1440 x 720 as 960 x 480") << QSizeF(960, 480) << true;
+    QTest::newRow("640 x 360, smaller than the handset") << QSizeF(640, 360) << true;
+    QTest::newRow("a phone held upright") << QSizeF(720, 1440) << true;
+}
+
+void TouchTest::layoutFitsTheThumbsAndLeavesTheTextsClear()
+{
+    QFETCH(QSizeF, view);
+    QFETCH(bool, zones);
+    const TouchLayout layout = touchLayout(view, zones);
+    const QRectF screen(QPointF(0, 0), view);
+    // The bottom texts from the lap's left to past the laps' count, from their labels' tops
+    // to the bottom edge; the map's square in the top right corner.
+    const QPointF lap = lapTextPlace(int(view.height()));
+    const double textsEnd = lapCountTextPlace(int(view.height())).x() + 120;
+    const QRectF texts(0, labelPlace(lap).y() - raceLabelPixelSize - 4, textsEnd, view.height());
+    const QRectF map(trackMapBox(view.toSize()));
+    // The Close button across the middle, as the view's layout puts it.
+    const QRectF close(0, view.height() / 2 - 20, view.width(), 40);
+    const auto controls = placedControls(layout);
+    for (const PlacedControl &placed : controls) {
+        const bool zone = placed.control == Control::SteerLeft || placed.control == Control::SteerRight;
+        if (zone && !zones) {
+            QVERIFY(placed.place.isEmpty());
+            continue;
+        }
+        const QString name = QString::number(int(placed.control));
+        QVERIFY2(placed.place.width() >= 95 && placed.place.height() >= 95, qPrintable(name));
+        QVERIFY2(screen.contains(placed.place), qPrintable(name));
+        QVERIFY2(!placed.place.intersects(texts), qPrintable(name + QStringLiteral(" lies over the lap texts")));
+        if (view.height() >= 480) {
+            QVERIFY2(!placed.place.intersects(close), qPrintable(name + QStringLiteral(" lies under Close")));
+            QVERIFY2(!placed.place.intersects(map), qPrintable(name + QStringLiteral(" lies over the map")));
+        }
+        for (const PlacedControl &other : controls)
+            if (other.control != placed.control)
+                QVERIFY2(!placed.place.intersects(other.place), qPrintable(name));
+        QCOMPARE(touchedControl(layout, placed.place.center()), std::optional<Control>(placed.control));
+    }
+    // The drive pedal in the lower right corner, the brake at the left.
+    QVERIFY(layout.drive.right() > view.width() - 20 && layout.drive.bottom() > view.height() - 20);
+    QVERIFY(layout.brake.left() < 20 && layout.brake.center().y() > view.height() / 2);
+    QCOMPARE(touchedControl(layout, QPointF(view.width() / 2, view.height() / 4)), std::nullopt);
+}
+
+void TouchTest::fingersHoldAndLetGo_data()
+{
+    QTest::addColumn<int>("index");
+    for (size_t i = 0; i < fingerCases().size(); ++i)
+        QTest::newRow(fingerCases()[i].name) << int(i);
+}
+
+void TouchTest::fingersHoldAndLetGo()
+{
+    QFETCH(int, index);
+    const FingerCase &c = fingerCases()[size_t(index)];
+    TouchFingers fingers;
+    std::vector<TouchAction> actions;
+    for (const Step &step : c.steps) {
+        switch (step.kind) {
+        case Step::Down: fingers.down(step.finger, step.target, actions); break;
+        case Step::Move: fingers.moved(step.finger, step.target, actions); break;
+        case Step::Up: fingers.up(step.finger, step.target, actions); break;
+        case Step::Cancel: fingers.cancel(actions); break;
+        }
+    }
+    QVERIFY2(actions == c.actions, qPrintable(describe(actions) + QStringLiteral(" instead of ") + describe(c.actions)));
+}
+
+void TouchTest::pedalHeldThreeSecondsFromAStop_data()
+{
+    QTest::addColumn<bool>("drive");
+    QTest::addColumn<double>("least");
+    QTest::addColumn<double>("most");
+    QTest::newRow("the drive pedal: at least 10 units forward") << true << 10.0 << 1e9;
+    QTest::newRow("the brake pedal: backwards") << false << -1e9 << -1.0;
+}
+
+void TouchTest::pedalHeldThreeSecondsFromAStop()
+{
+    QFETCH(bool, drive);
+    QFETCH(double, least);
+    QFETCH(double, most);
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(1);
+    const btTransform start = race.place(race.chassis());
+    Fingers fingers(race.view);
+    const TouchLayout layout = layoutOf(race.view);
+    fingers.press(0, (drive ? layout.drive : layout.brake).center());
+    const auto held = [&] { return drive ? GameViewProbe::forwardHeld(race.view) : GameViewProbe::backHeld(race.view); };
+    QVERIFY(held());
+    race.run(3);
+    const double gone = along(start, race.position());
+    qInfo("%s pedal held 3 s from a stop: %.1f units along the heading", drive ? "drive" : "brake", gone);
+    QVERIFY2(gone >= least && gone <= most, qPrintable(QString::number(gone)));
+    fingers.release(0);
+    QVERIFY(!held());
+}
+
+void TouchTest::driveAndASteeringZoneTurnAsTheArrowKeys_data()
+{
+    QTest::addColumn<bool>("left");
+    QTest::newRow("left") << true;
+    QTest::newRow("right") << false;
+}
+
+// Two fingers, the drive pedal and a zone, against "w" and the arrow key in a race of its
+// own: the same controls through the same unit, so the same drive to the step.
+void TouchTest::driveAndASteeringZoneTurnAsTheArrowKeys()
+{
+    QFETCH(bool, left);
+    Race touched(1), keyed(1);
+    QVERIFY(touched.start());
+    QVERIFY(keyed.start());
+    QVERIFY(GameViewProbe::keyboardSteering(touched.view));
+    touched.run(1);
+    keyed.run(1);
+    const double before = headingDegrees(touched.place(touched.chassis()));
+
+    Fingers fingers(touched.view);
+    const TouchLayout layout = layoutOf(touched.view);
+    fingers.press(0, layout.drive.center());
+    fingers.press(1, (left ? layout.steerLeft : layout.steerRight).center());
+    keyed.press(Qt::Key_W, QStringLiteral("w"));
+    keyed.press(left ? Qt::Key_Left : Qt::Key_Right, QString());
+    touched.run(3);
+    keyed.run(3);
+
+    const double turned = headingDegrees(touched.place(touched.chassis())) - before;
+    const double byKeys = headingDegrees(keyed.place(keyed.chassis())) - before;
+    qInfo("drive pedal and the %s zone 3 s: heading %+.1f degrees (the keys: %+.1f)", left ? "left" : "right", turned, byKeys);
+    QVERIFY(std::fabs(turned) > 10);
+    QVERIFY(std::fabs(turned - byKeys) < 0.01);
+    QVERIFY((touched.position() - keyed.position()).length() < 0.01f);
+}
+
+void TouchTest::slidingOffThePedalStopsTheDrive()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(1);
+    Fingers fingers(race.view);
+    const QRectF drive = layoutOf(race.view).drive;
+    fingers.press(0, drive.center());
+    race.run(2);
+    // Within the pedal it holds on; past its edge it lets go.
+    fingers.move(0, drive.topLeft() + QPointF(4, 4));
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    fingers.move(0, drive.topLeft() - QPointF(30, 30));
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+    QVERIFY(!GameViewProbe::controls(race.view).heldBy(ControlSource::Touch, Control::Forward));
+    const double fast = GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour();
+    race.run(2);
+    const double later = GameViewProbe::vehicle(race.view)->getCurrentSpeedKmHour();
+    qInfo("slid off the drive pedal at %.1f km/h: %.1f km/h 2 s later", fast, later);
+    QVERIFY(later < fast);
+    fingers.release(0);
+    QVERIFY(!GameViewProbe::closeShown(race.view));
+}
+
+// A phone's accelerometer steers: the pedals alone, and a touch where the zones would be is a
+// touch elsewhere.
+void TouchTest::noSteeringZonesWhereTheSensorSteers()
+{
+    QTemporaryDir folder;
+    const QString sensor = folder.filePath(QStringLiteral("coord"));
+    writeSensorLine(sensor, "0 -980 0\n");
+    Race race(1, appliedDefaults(), sensor);
+    QVERIFY(race.start());
+    QVERIFY(!GameViewProbe::keyboardSteering(race.view));
+    const TouchLayout layout = layoutOf(race.view);
+    QVERIFY(layout.steerLeft.isEmpty() && layout.steerRight.isEmpty());
+    Fingers fingers(race.view);
+    fingers.press(0, layout.drive.center());
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    fingers.press(1, touchLayout(race.view->size(), true).steerLeft.center());
+    QVERIFY(!GameViewProbe::controls(race.view).heldBy(ControlSource::Touch, Control::SteerLeft));
+    QVERIFY(GameViewProbe::closeShown(race.view));
+    fingers.release(1);
+    fingers.release(0);
+}
+
+void TouchTest::cancelledTouchLetsGoOfEverything()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    Fingers fingers(race.view);
+    const TouchLayout layout = layoutOf(race.view);
+    fingers.press(0, layout.drive.center());
+    fingers.press(1, layout.steerLeft.center());
+    // The keyboard's "w" is its own: it stays held.
+    race.press(Qt::Key_Up, QString());
+    QVERIFY(GameViewProbe::controls(race.view).heldBy(ControlSource::Touch, Control::SteerLeft));
+    QTouchEvent cancel(QEvent::TouchCancel, touchScreen());
+    QCoreApplication::sendEvent(race.view, &cancel);
+    const RaceControls &controls = GameViewProbe::controls(race.view);
+    for (Control control : {Control::Forward, Control::Back, Control::SteerLeft, Control::SteerRight})
+        QVERIFY(!controls.heldBy(ControlSource::Touch, control));
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    race.release(Qt::Key_Up, QString());
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+    // A new touch after it is taken afresh.
+    fingers.down.clear();
+    fingers.press(0, layout.drive.center());
+    QVERIFY(GameViewProbe::forwardHeld(race.view));
+    fingers.release(0);
+}
+
+void TouchTest::tapsElsewhereToggleCloseAndCloseEndsTheRace()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    Fingers fingers(race.view);
+    const QPointF sky(race.view->width() / 2, race.view->height() / 6);
+    fingers.tap(sky);
+    QVERIFY(GameViewProbe::closeShown(race.view));
+    QVERIFY(GameViewProbe::closeButton(race.view)->isVisible());
+    fingers.tap(sky);
+    QVERIFY(!GameViewProbe::closeShown(race.view));
+    QVERIFY(!GameViewProbe::closeButton(race.view)->isVisible());
+    // A tap on a control leaves Close as it is.
+    fingers.tap(layoutOf(race.view).brake.center());
+    QVERIFY(!GameViewProbe::closeShown(race.view));
+
+    fingers.tap(sky);
+    QPushButton *close = GameViewProbe::closeButton(race.view);
+    QVERIFY(close->isVisible());
+    // It covers none of the controls, so each stays within reach while it is shown.
+    for (const PlacedControl &placed : placedControls(layoutOf(race.view)))
+        QVERIFY(!placed.place.intersects(QRectF(close->geometry())));
+    // With a thumb on the drive pedal, as a player leaves mid-drive.
+    fingers.press(0, layoutOf(race.view).drive.center());
+    fingers.tap(QRectF(close->geometry()).center());
+    QTRY_VERIFY(race.window.isNull());
+}
+
+void TouchTest::controlsAreDrawnFromTheFirstTouchOn()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(1);
+    GameViewProbe::holdPose(race.view);
+    QVERIFY(!GameViewProbe::touchControlsShown(race.view));
+    race.view->repaint();
+    const QImage before = race.view->grabFrameBuffer();
+
+    Fingers fingers(race.view);
+    fingers.press(0, layoutOf(race.view).drive.center());
+    QVERIFY(GameViewProbe::touchControlsShown(race.view));
+    fingers.release(0);
+    GameViewProbe::holdPose(race.view);
+    race.view->repaint();
+    const QImage after = race.view->grabFrameBuffer();
+
+    // Each control lighter than the race under it, and the race still seen through it; the
+    // lap texts untouched.
+    const auto lightness = [](const QImage &image, const QRectF &area) {
+        double sum = 0;
+        int n = 0;
+        const QRect box = area.toRect().adjusted(8, 8, -8, -8);
+        for (int y = box.top(); y <= box.bottom(); y += 2)
+            for (int x = box.left(); x <= box.right(); x += 2, ++n)
+                sum += QColor(image.pixel(x, y)).lightness();
+        return sum / n;
+    };
+    for (const PlacedControl &placed : placedControls(layoutOf(race.view))) {
+        const double under = lightness(before, placed.place), over = lightness(after, placed.place);
+        qInfo("control %d: lightness %.0f over the race's %.0f", int(placed.control), over, under);
+        QVERIFY(over > under + 15);
+        QVERIFY2(over < 235, "the race does not show through");
+    }
+    const QRect texts(0, race.view->height() - 60, 300, 60);
+    QCOMPARE(after.copy(texts), before.copy(texts));
+}
+
+void TouchTest::mouseClickKeepsTheHandsetsWay()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    const QPoint drive = layoutOf(race.view).drive.center().toPoint();
+    QTest::mouseClick(race.handle(), Qt::LeftButton, Qt::NoModifier, race.inWindow(race.view, drive));
+    QVERIFY(GameViewProbe::closeShown(race.view));
+    QVERIFY(!GameViewProbe::touchControlsShown(race.view));
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+    race.run(1);
+    QVERIFY(!GameViewProbe::forwardHeld(race.view));
+    QTest::mouseClick(race.handle(), Qt::LeftButton, Qt::NoModifier, race.inWindow(race.view, drive));
+    QVERIFY(!GameViewProbe::closeShown(race.view));
+    QVERIFY(!GameViewProbe::touchControlsShown(race.view));
+}
+
+// The road follower's decisions as two thumbs give them: the right one on the drive pedal up
+// to a cruising speed, the left one on the steering zone towards the road ahead while it
+// lies more than a few degrees off the nose, rolling from zone to zone as the road turns,
+// and lifted while the road lies straight ahead.
+void TouchTest::lapOfEachTrackByTouchAlone()
+{
+    QFETCH(int, track);
+    Race race(track);
+    QVERIFY(race.start());
+    QVERIFY(GameViewProbe::keyboardSteering(race.view));
+    Fingers fingers(race.view);
+    const TouchLayout layout = layoutOf(race.view);
+    Autopilot pilot(race, track, QString(), 45);
+    // The thumbs need no picture: a frame a second keeps the controls drawn over the race.
+    pilot.framesEvery = 60;
+    int steeringSide = 0;
+    pilot.hands = [&](float side, bool forward) {
+        const bool driving = fingers.down.count(0) > 0;
+        if (forward && !driving)
+            fingers.press(0, layout.drive.center());
+        if (!forward && driving)
+            fingers.release(0);
+        const int want = side > 0.05f ? 1 : side < -0.05f ? -1 : 0;
+        if (want == steeringSide)
+            return;
+        const QPointF zone = (want > 0 ? layout.steerRight : layout.steerLeft).center();
+        if (want == 0)
+            fingers.release(1);
+        else if (steeringSide == 0)
+            fingers.press(1, zone);
+        else
+            fingers.move(1, zone);
+        steeringSide = want;
+    };
+    QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 200), qPrintable(pilot.figures()));
+    qInfo("track %d by touch: a lap in %.3f s; %s", track, pilot.laps[0].bestLapMs / 1000.0, qPrintable(pilot.figures()));
+    QVERIFY2(pilot.road.progress > 0.9 && pilot.road.progress < 1.1, qPrintable(pilot.figures()));
+}
+
+QTEST_MAIN(TouchTest)
+#include "test_touch.moc"

@@ -1,0 +1,168 @@
+// Both looping sounds as a loudspeaker gets them: played by the game through a PulseAudio
+// server of the test's own and recorded from its null sink's monitor, with no silence where
+// the end of the file meets its start again.
+#include "enginesoundprobe.h"
+#include "gamewindow.h"
+#include "musicmenu.h"
+#include "pulseserver.h"
+#include "soundcheck.h"
+
+#include "sound/soundpipeline.h"
+#include "ui/mainwidget.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char *const committedEngine = SOUNDS_DIR "/engine.mp3";
+const char *const committedMusic = SOUNDS_DIR "/gamemusic.mp3";
+
+// Below -72 dBFS is silence; a run of it longer than 5 ms is heard as a gap.
+const int quietThreshold = 8;
+const long longestAllowed = PulseServer::rate / 200;
+// Runs from 1 ms on are listed in the log, so that a run near the limit shows too.
+const long listedFrom = PulseServer::rate / 1000;
+
+double ms(long frames)
+{
+    return 1000.0 * double(frames) / PulseServer::rate;
+}
+
+QString runsText(const std::vector<SoundAnalysis::QuietRun> &runs)
+{
+    QStringList texts;
+    for (const SoundAnalysis::QuietRun &run : runs)
+        texts << QString("%1 ms at %2 s").arg(ms(run.frames), 0, 'f', 1).arg(run.start / double(PulseServer::rate), 0, 'f', 2);
+    return QString("%1 quiet runs of 1 ms or more%2%3").arg(runs.size()).arg(runs.empty() ? "" : ": ").arg(texts.join(", "));
+}
+
+// Records what the server plays while the sound goes round for the given time, and checks
+// that it was heard, that it went round at least the given number of times, and that it
+// never fell silent.
+void recordLoops(const PulseServer &server, GstElement *pipeline, int milliseconds, int loops)
+{
+    MonitorRecording recording(server);
+    QVERIFY(recording.start());
+    const QVector<qint64> restarts = restartsWithin(pipeline, milliseconds);
+    const SoundAnalysis::Pcm pcm = recording.stop();
+
+    const auto span = SoundAnalysis::soundingSpan(pcm, PulseServer::channels, quietThreshold);
+    const auto runs = SoundAnalysis::quietRunsWithin(pcm, PulseServer::channels, quietThreshold, listedFrom);
+    qInfo("%d loop points; %.2f s recorded, %.2f s of it sounding, rms %.3f; %s", int(restarts.size()),
+          ms(SoundAnalysis::frameCount(pcm, PulseServer::channels)) / 1000.0, ms(span.frames) / 1000.0,
+          SoundAnalysis::rms(pcm), qPrintable(runsText(runs)));
+    QVERIFY2(restarts.size() >= loops, qPrintable(restartText(restarts)));
+    QVERIFY2(SoundAnalysis::rms(pcm) > 0.02, "the sound did not reach the server");
+    QVERIFY2(ms(span.frames) > milliseconds - 500.0, "the sound stopped while it was recorded");
+    QVERIFY2(SoundAnalysis::longestRun(runs) <= longestAllowed, qPrintable(runsText(runs)));
+}
+
+} // namespace
+
+class SoundLoopsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void engineLoopsWithoutAGap_data();
+    void engineLoopsWithoutAGap();
+    void musicLoopsWithoutAGap_data();
+    void musicLoopsWithoutAGap();
+
+private:
+    std::unique_ptr<PulseServer> server;
+};
+
+void SoundLoopsTest::initTestCase()
+{
+    server.reset(new PulseServer);
+    QVERIFY2(server->isReady(), "no PulseAudio server of the test's own (./setup.sh installs pulseaudio)");
+    gst_init(nullptr, nullptr);
+}
+
+void SoundLoopsTest::cleanupTestCase()
+{
+    server.reset();
+}
+
+void SoundLoopsTest::engineLoopsWithoutAGap_data()
+{
+    QTest::addColumn<double>("kmh");
+    QTest::addColumn<int>("milliseconds");
+    QTest::addColumn<int>("loops");
+    QTest::addColumn<bool>("driven");
+    // The file lasts 3 s: 4.3 s a pass at the idle rate, 1.5 s at 100 km/h. The rate is held
+    // where the truck's speed would put it, so that the passes are known.
+    QTest::newRow("idle") << 0.0 << 9500 << 2 << false;
+    QTest::newRow("full speed, 100 km/h") << 100.0 << 6500 << 4 << false;
+    // With "w" held the rate follows the truck as it speeds up, changing within passes.
+    QTest::newRow("speeding up") << 0.0 << 8000 << 2 << true;
+}
+
+void SoundLoopsTest::engineLoopsWithoutAGap()
+{
+    QFETCH(double, kmh);
+    QFETCH(int, milliseconds);
+    QFETCH(int, loops);
+    QFETCH(bool, driven);
+    EngineSoundParts parts;
+    parts.location = committedEngine;
+    GameWindow game(true, 1, CarSettings(), parts);
+    QVERIFY(game.waitUntilRunning());
+    if (driven) {
+        game.key(QEvent::KeyPress, Qt::Key_W, QStringLiteral("w"), false);
+    } else {
+        GameViewProbe::rateTimer(game.view)->stop();
+        setPlaybackRate(EngineSoundProbe::speed(game.view), float(engineRate(kmh)));
+    }
+    // The next pass is queued by the bus watch on the GUI thread, between frames. Softpipe
+    // takes longer for a frame than the sink holds sound, and a frame in the watch's way at
+    // the loop point is heard as a gap: there the race draws no more frames after its first,
+    // and the loop is heard with the event loop as free as llvmpipe leaves it.
+    QVERIFY(stopFramesWhereSoftpipeDraws(game.view));
+    GstElement *pipeline = EngineSoundProbe::pipeline(game.view);
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(pipeline) > 0.3, 10000);
+    recordLoops(*server, pipeline, milliseconds, loops);
+}
+
+void SoundLoopsTest::musicLoopsWithoutAGap_data()
+{
+    QTest::addColumn<bool>("pausedFirst");
+    QTest::newRow("playing on") << false;
+    // Paused near the end and resumed: it goes on from there and round as before.
+    QTest::newRow("paused and resumed before the end") << true;
+}
+
+// The music goes round every 51.2 s; the test jumps to near its end as a seek within the
+// looping segment, and the game's own watch takes it round.
+void SoundLoopsTest::musicLoopsWithoutAGap()
+{
+    QFETCH(bool, pausedFirst);
+    mainWidget *menu = new mainWidget(nullptr, musicFrom(committedMusic));
+    std::unique_ptr<mainWidget> owner(menu);
+    menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(musicBuilt(menu));
+    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 0.2, 10000);
+
+    playLoopFrom(menu->musicPipeline, GstClockTime(48.5 * GST_SECOND));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 48.7, 10000);
+    if (pausedFirst) {
+        clickMark(menu->musicCheck);
+        QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PAUSED));
+        QTest::qWait(500);
+        clickMark(menu->musicCheck);
+        QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
+        QVERIFY2(positionSeconds(menu->musicPipeline) < 49.5, "resumed elsewhere than where it paused");
+        QTest::qWait(300);
+    }
+    recordLoops(*server, menu->musicPipeline, 4000, 1);
+}
+
+QTEST_MAIN(SoundLoopsTest)
+#include "test_soundloops.moc"
