@@ -8,6 +8,18 @@
 #include <cstdio>
 #include <string>
 
+// What is wrong with a command line the parser has read: its own error, or the plain
+// arguments it let by, worded as it words unknown options.
+static QString refusal(const QCommandLineParser &parser)
+{
+    if (!parser.errorText().isEmpty())
+        return parser.errorText();
+    const QStringList plain = parser.positionalArguments();
+    if (plain.size() == 1)
+        return QStringLiteral("Unexpected argument '%1'.").arg(plain.first());
+    return QStringLiteral("Unexpected arguments: %1.").arg(plain.join(QStringLiteral(", ")));
+}
+
 std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options)
 {
     QStringList arguments;
@@ -17,7 +29,11 @@ std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A small 3-D racing game: pick a track, tune the truck and race it against the clock."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // -h and --help only: Qt's own --help-all would list the toolkit's options, and a parser
+    // read before the application exists knows none of them.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption window(QStringLiteral("window"),
                                     QStringLiteral("Start in a resizable window, the handset's 800 x 480 "
@@ -26,7 +42,8 @@ std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options
     parser.addOption(window);
     const QCommandLineOption noRecords(QStringLiteral("no-records"),
                                        QStringLiteral("Neither read nor write the tracks' lap records and "
-                                                      "their ghosts (kept in ~/.local/share/tarvola)."));
+                                                      "their ghosts (kept in $XDG_DATA_HOME/tarvola, by default "
+                                                      "~/.local/share/tarvola)."));
     parser.addOption(noRecords);
     // Qt's own options (-platform xcb, -display :1 and the like) are the toolkit's to read;
     // the parser only lets them by.
@@ -45,9 +62,10 @@ std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
 
-    const bool parsed = parser.parse(arguments);
-    // --help-all as well; the toolkit's options are not the player's concern.
-    const bool helpAsked = parsed && (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")));
+    // The game takes no plain arguments: one is a mistyped option or a file the player hoped
+    // the game would open, and is refused as an unknown option is.
+    const bool parsed = parser.parse(arguments) && parser.positionalArguments().isEmpty();
+    const bool helpAsked = parsed && parser.isSet(help);
     if (parsed && !helpAsked && !parser.isSet(version)) {
         options.window = parser.isSet(window);
         options.records = !parser.isSet(noRecords);
@@ -61,7 +79,7 @@ std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVOLA_VERSION));
     if (!parsed) {
         std::fprintf(stderr, "tarvola: %s\nTry 'tarvola --help' for more information.\n",
-                     qPrintable(parser.errorText()));
+                     qPrintable(refusal(parser)));
         return 2;
     }
     if (helpAsked) {

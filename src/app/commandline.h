@@ -11,9 +11,9 @@ struct StartOptions
 };
 
 // Reads the game's options before anything connects to the display. --help and --version
-// print their answer on standard output, an unknown option its error on standard error;
-// then the returned exit code ends the program without a window. Otherwise the options are
-// filled in and nothing is returned.
+// print their answer on standard output, an unknown option or a plain argument (the game
+// takes none) its error on standard error; then the returned exit code ends the program
+// without a window. Otherwise the options are filled in and nothing is returned.
 std::optional<int> readCommandLine(int argc, char *argv[], StartOptions &options);
 
 #endif
