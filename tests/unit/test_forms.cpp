@@ -201,18 +201,18 @@ void FormsTest::translatedTexts_data()
     QTest::addColumn<QStringList>("texts");
 
     QTest::newRow("main menu") << "mainForm"
-                               << QStringList{"Form",  "Track 1", "Track 2", "Track 3",
+                               << QStringList{"Tarvola", "Track 1", "Track 2", "Track 3",
                                               "Audio", "Music",   "Help",    "Exit Game"};
     QTest::newRow("car settings")
         << "settingsWidget"
-        << QStringList{"Form",          "Engine Power",    "Breaking power",  "Mass Position",
+        << QStringList{"Tuning",        "Engine Power",    "Breaking power",  "Mass Position",
                        "Wheel RollInfluence", "Stiffness", "Damping",         "Length",
                        "Compression",   "Mass",            "Wheel  Friction", "Wheel  Friction",
                        "Stiffness",     "Damping",         "Length",          "Compression",
                        "General",       "Front",           "Rear",            "Back to Menu",
                        "Defaults",      "Apply"};
     // The whole help document is one translatable string.
-    QTest::newRow("help") << "helpForm" << QStringList{"Form", "<rich text>", "Close"};
+    QTest::newRow("help") << "helpForm" << QStringList{"Help", "<rich text>", "Close"};
 }
 
 void FormsTest::translatedTexts()
@@ -244,7 +244,7 @@ void FormsTest::mainFormWindow()
     ui.setupUi(&form);
 
     QCOMPARE(form.objectName(), QStringLiteral("mainForm"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Form"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tarvola"));
     QCOMPARE(form.size(), screenSize);
     checkStretches(form);
     QCOMPARE(form.styleSheet(), QString());
@@ -333,7 +333,7 @@ void FormsTest::settingsFormWindow()
     ui.setupUi(&form);
 
     QCOMPARE(form.objectName(), QStringLiteral("settingsWidget"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Form"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tuning"));
     QCOMPARE(form.size(), screenSize);
     checkStretches(form);
 
@@ -549,7 +549,7 @@ void FormsTest::helpFormWidgets()
     const QVector<Member> list = members(ui);
 
     QCOMPARE(form.objectName(), QStringLiteral("helpForm"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Form"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Help"));
     QCOMPARE(form.size(), screenSize);
     checkStretches(form);
 
