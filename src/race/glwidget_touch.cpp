@@ -6,8 +6,6 @@
 
 #include "overlay/touchlayout.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTouchEvent>
 
@@ -77,57 +75,4 @@ void GLWidget::takeTouchActions()
     // Last: it ends the race.
     if (closePressed)
         closeButton->click();
-}
-
-namespace {
-
-// An arrow pointing up, down, left or right in the middle of a control's place.
-QPainterPath arrow(const QRectF &place, double dx, double dy)
-{
-    const QPointF c = place.center();
-    const double r = place.width() * 0.28;
-    const QPointF tip(c.x() + dx * r, c.y() + dy * r);
-    const QPointF side(-dy * r * 0.9, dx * r * 0.9);
-    const QPointF back(c.x() - dx * r * 0.7, c.y() - dy * r * 0.7);
-    QPainterPath path;
-    path.moveTo(tip);
-    path.lineTo(back + side);
-    path.lineTo(back - side);
-    path.closeSubpath();
-    return path;
-}
-
-} // namespace
-
-// Half-transparent over the race, a held control lighter than the others, so the road
-// shows through and the thumb sees what it holds.
-void GLWidget::drawTouchControls(QPainter &painter)
-{
-    if (!touchControlsShown)
-        return;
-    const TouchLayout layout = touchLayout(size(), controls.steering() == Steering::Keys);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const PlacedControl &placed : placedControls(layout)) {
-        if (placed.place.isEmpty())
-            continue;
-        const bool held = controls.heldBy(ControlSource::Touch, placed.control);
-        painter.setPen(QPen(QColor(0, 0, 0, 110), 2));
-        painter.setBrush(QColor(255, 255, 255, held ? 150 : 80));
-        painter.drawRoundedRect(placed.place, 14, 14);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 120));
-        switch (placed.control) {
-        case Control::Forward: painter.drawPath(arrow(placed.place, 0, -1)); break;
-        case Control::Back: painter.drawPath(arrow(placed.place, 0, 1)); break;
-        case Control::SteerLeft: painter.drawPath(arrow(placed.place, -1, 0)); break;
-        case Control::SteerRight: painter.drawPath(arrow(placed.place, 1, 0)); break;
-        default:
-            painter.setPen(QColor(0, 0, 0, 160));
-            painter.drawText(placed.place, Qt::AlignCenter,
-                             placed.control == Control::Reset ? QStringLiteral("r") : QStringLiteral("u"));
-            break;
-        }
-    }
-    painter.restore();
 }
