@@ -22,7 +22,7 @@ struct GameViewProbe
     static bool backHeld(const GLWidget *view) { return view->controls.held(Control::Back); }
     static const RaceControls &controls(const GLWidget *view) { return view->controls; }
     static bool closeShown(const GLWidget *view) { return view->closeShown; }
-    static bool touchControlsShown(const GLWidget *view) { return view->touchControlsShown; }
+    static bool touchControlsShown(const GLWidget *view) { return view->touch.controlsShown(); }
     static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
     static QTimer *tickTimer(const GLWidget *view) { return view->tickTimer; }
     // The first frame is on the screen, and what the race starts after it has started.

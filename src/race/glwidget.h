@@ -10,7 +10,7 @@
 #include "world/racepose.h"
 #include "race/steppacer.h"
 #include "overlay/raceoverlay.h"
-#include "controls/touchfingers.h"
+#include "race/racetouch.h"
 
 #include <QByteArray>
 #include <QGLWidget>
@@ -167,9 +167,8 @@ private:
     QTimer *tickTimer = nullptr;
     QTimer *rateTimer = nullptr;
     bool closeShown = false;
-    bool touchControlsShown = false;  // from the first finger of a touch screen on
-    TouchFingers touchFingers;
-    std::vector<TouchAction> touchActions;  // kept between touches, so a touch allocates nothing
+    // The touch screen's fingers, and whether its controls are shown yet.
+    RaceTouch touch;
     QPushButton *closeButton = nullptr;
     GLuint program = 0;
     float steering = 0.0f;

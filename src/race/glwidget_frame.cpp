@@ -182,7 +182,7 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.newRecordAnnounced = frame.now < newRecordUntil;
     frame.chassis = shownPose.chassis;
     frame.checkpointPassed = checkpointPassed;
-    frame.touchControlsShown = touchControlsShown;
+    frame.touchControlsShown = touch.controlsShown();
     frame.keysSteer = controls.steering() == Steering::Keys;
     for (int i = 0; i < controlCount; ++i)
         frame.touchHeld.set(size_t(i), controls.heldBy(ControlSource::Touch, Control(i)));

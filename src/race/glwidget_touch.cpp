@@ -4,8 +4,6 @@
 // "Close", and the controls are never shown for it.
 #include "race/glwidget.h"
 
-#include "overlay/touchlayout.h"
-
 #include <QPushButton>
 #include <QTouchEvent>
 
@@ -18,7 +16,7 @@ bool GLWidget::event(QEvent *event)
         takeTouch(static_cast<QTouchEvent *>(event));
         return event->isAccepted();
     case QEvent::TouchCancel:
-        touchFingers.cancel(touchActions);
+        touch.cancel();
         takeTouchActions();
         releaseControls(ControlSource::Touch);
         return true;
@@ -29,38 +27,23 @@ bool GLWidget::event(QEvent *event)
 
 void GLWidget::takeTouch(QTouchEvent *event)
 {
-    // A touchpad's fingers move the pointer; they are not on the race.
-    if (!event->device() || event->device()->type() != QTouchDevice::TouchScreen) {
+    const bool controlsWereShown = touch.controlsShown();
+    // "Close" lies over the controls while it is shown.
+    const QRect closeArea = closeButton->isVisible() ? closeButton->geometry() : QRect();
+    if (!touch.take(*event, size(), controls.steering() == Steering::Keys, closeArea)) {
         event->ignore();
         return;
     }
     event->accept();
-    if (!touchControlsShown) {
-        touchControlsShown = true;
+    if (!controlsWereShown)
         update();
-    }
-    const TouchLayout layout = touchLayout(size(), controls.steering() == Steering::Keys);
-    for (const QTouchEvent::TouchPoint &point : event->touchPoints()) {
-        TouchTarget target;
-        // "Close" lies over the controls while it is shown.
-        if (closeButton->isVisible() && closeButton->geometry().contains(point.pos().toPoint()))
-            target.kind = TouchTarget::OnClose;
-        else if (const std::optional<Control> control = touchedControl(layout, point.pos()))
-            target = {TouchTarget::OnControl, *control};
-        switch (point.state()) {
-        case Qt::TouchPointPressed: touchFingers.down(point.id(), target, touchActions); break;
-        case Qt::TouchPointMoved: touchFingers.moved(point.id(), target, touchActions); break;
-        case Qt::TouchPointReleased: touchFingers.up(point.id(), target, touchActions); break;
-        default: break;
-        }
-    }
     takeTouchActions();
 }
 
 void GLWidget::takeTouchActions()
 {
     bool closePressed = false;
-    for (const TouchAction &action : touchActions) {
+    for (const TouchAction &action : touch.actions()) {
         switch (action.kind) {
         case TouchAction::Press: pressControl(ControlSource::Touch, action.control); break;
         case TouchAction::Release: releaseControl(ControlSource::Touch, action.control); break;
@@ -71,7 +54,6 @@ void GLWidget::takeTouchActions()
         case TouchAction::PressClose: closePressed = true; break;
         }
     }
-    touchActions.clear();
     // Last: it ends the race.
     if (closePressed)
         closeButton->click();
