@@ -22,7 +22,7 @@ struct GameViewProbe
     static bool backHeld(const GLWidget *view) { return view->controls.held(Control::Back); }
     static const RaceControls &controls(const GLWidget *view) { return view->controls; }
     static bool closeShown(const GLWidget *view) { return view->closeShown; }
-    static bool touchControlsShown(const GLWidget *view) { return view->touchControlsShown; }
+    static bool touchControlsShown(const GLWidget *view) { return view->touch.controlsShown(); }
     static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
     static QTimer *tickTimer(const GLWidget *view) { return view->tickTimer; }
     // The first frame is on the screen, and what the race starts after it has started.
@@ -35,11 +35,11 @@ struct GameViewProbe
     static void setBestLapMs(GLWidget *view, int ms) { view->bestLapMs = ms; }
     // The lap clock and the frame-rate clock as the next frame reads them.
     static int lapElapsedMs(const GLWidget *view) { return view->lapClock.elapsedMs(view->tickClock()); }
-    static int fpsElapsedMs(const GLWidget *view) { return view->fpsClock.elapsedMs(view->tickClock()); }
-    static int frameCount(const GLWidget *view) { return view->frameCount; }
+    static int fpsElapsedMs(const GLWidget *view) { return view->overlay->fpsClock().elapsedMs(view->tickClock()); }
+    static int frameCount(const GLWidget *view) { return view->overlay->frameCount(); }
     static int lapsCompleted(const GLWidget *view) { return view->lapsCompleted; }
-    static bool mapShown(const GLWidget *view) { return view->mapShown; }
-    static double frameRateShown(const GLWidget *view) { return view->frameRateShown; }
+    static bool mapShown(const GLWidget *view) { return view->overlay->mapShown(); }
+    static double frameRateShown(const GLWidget *view) { return view->overlay->frameRateShown(); }
     static void passCheckpoint(GLWidget *view) { view->checkpointPassed = true; }
     static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }
     static bool ticking(const GLWidget *view) { return view->tickTimer->isActive(); }

@@ -8,10 +8,7 @@
 #include "race/layoutplace.h"
 #include "gfx/projection.h"
 #include "race/racecontext.h"
-#include "overlay/racemap.h"
 #include "race/raceparts.h"
-#include "overlay/rimmedglyphs.h"
-#include "overlay/racetexts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
 
@@ -84,11 +81,8 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     const QFont viewFont = font();
     const QFont figureFont = raceFigureFont(viewFont);
     setFont(figureFont);
-    // The captions smaller than the figures they name, and in a lighter ink.
-    figureGlyphs = std::make_unique<RimmedGlyphs>(figureFont, Qt::black);
-    captionGlyphs = std::make_unique<RimmedGlyphs>(raceCaptionFont(viewFont), captionInk);
-    if (this->trackInfo)
-        raceMap = std::make_unique<RaceMap>(*this->trackInfo);
+    // The captions smaller than the figures they name.
+    overlay = std::make_unique<RaceOverlay>(figureFont, raceCaptionFont(viewFont), this->trackInfo);
 
     QHBoxLayout *layout = new QHBoxLayout(this);
     closeButton = new QPushButton(tr("Close"), this);
@@ -124,7 +118,7 @@ void GLWidget::useTickClock(std::function<qint64()> clock)
     framePacer.start(lastTick);
     // A lap or a frame count already running goes on with its time so far.
     lapClock.moveToClock(before, lastTick);
-    fpsClock.moveToClock(before, lastTick);
+    overlay->moveToClock(before, lastTick);
 }
 
 void GLWidget::useRefreshRate(double hertz)
@@ -135,7 +129,7 @@ void GLWidget::useRefreshRate(double hertz)
 
 void GLWidget::useRaceTexts(RaceTexts which)
 {
-    textsShown = which;
+    overlay->useTexts(which);
 }
 
 void GLWidget::useRaceParts(std::unique_ptr<RaceParts> parts)
@@ -143,8 +137,7 @@ void GLWidget::useRaceParts(std::unique_ptr<RaceParts> parts)
     raceParts = std::move(parts);
     if (!raceParts)
         return;
-    figureGlyphs->useSheet(std::move(raceParts->figures));
-    captionGlyphs->useSheet(std::move(raceParts->captions));
+    overlay->useSheets(std::move(raceParts->figures), std::move(raceParts->captions));
 }
 
 void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)

@@ -9,7 +9,8 @@
 #include "controls/racecontrols.h"
 #include "world/racepose.h"
 #include "race/steppacer.h"
-#include "controls/touchfingers.h"
+#include "overlay/raceoverlay.h"
+#include "race/racetouch.h"
 
 #include <QByteArray>
 #include <QGLWidget>
@@ -32,9 +33,6 @@ class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class ObjModel;
-class RaceMap;
-class RimmedGlyphs;
-class QPainter;
 class QPushButton;
 class QTimer;
 class QTouchEvent;
@@ -72,9 +70,8 @@ public:
     // For benches: a race without the game controllers' layer at all, as a baseline. The
     // game reads the controllers.
     void useGamepads(bool on);
-    // For tests and benches: which texts a frame writes over the race. All of them shows the
-    // map too; the specified three alone are plain, as a baseline; none leaves the picture.
-    enum class RaceTexts { all, specified, none };
+    // For tests and benches: which texts a frame writes over the race (see RaceTexts).
+    using RaceTexts = ::RaceTexts;
     void useRaceTexts(RaceTexts which);
     // The race's models and letters made ahead, before the view is first shown; whatever of
     // them was made for another track or another font the race makes itself.
@@ -122,24 +119,21 @@ private:
     void drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
                        const btQuaternion &chassisRotation, float view[16]);
     void timeLap(const btVector3 &position, qint64 stepTime);
-    void countFrame();
     void capturePose(RacePose &pose) const;
     void stepWorld();
     void scheduleNextTick(qint64 now);
-    void drawTexts(QPainter &painter);
+    // What the overlay writes over this frame, as the race stands now.
+    OverlayFrame overlayFrame() const;
     // The touch screen's controls: a touch screen's fingers reach them through the view's
     // event(), and once the race has had one the frame draws them.
     void takeTouch(QTouchEvent *event);
     void takeTouchActions();
-    void drawTouchControls(QPainter &painter);
-    void drawMap(QPainter &painter);
     // The track's record and its ghost (glwidget_records.cpp).
     void startRecords();
     GhostSample ghostSampleNow() const;
     void ghostStep();
     void lapCompleted(int lapMs, qint64 stepTime);
     void drawGhost(float view[16]);
-    void drawRecordText(QPainter &painter);
     void buildEngineSound(const EngineSoundParts &sound);
     void releaseEngineSound();
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
@@ -165,7 +159,6 @@ private:
     bool forwardHeld = false;
     bool brakeHeld = false;
     bool audioEnabled = false;
-    Stopwatch fpsClock;
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
     int lapsCompleted = 0;  // in this race
@@ -173,11 +166,9 @@ private:
     bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
     QTimer *rateTimer = nullptr;
-    int frameCount = 0;
     bool closeShown = false;
-    bool touchControlsShown = false;  // from the first finger of a touch screen on
-    TouchFingers touchFingers;
-    std::vector<TouchAction> touchActions;  // kept between touches, so a touch allocates nothing
+    // The touch screen's fingers, and whether its controls are shown yet.
+    RaceTouch touch;
     QPushButton *closeButton = nullptr;
     GLuint program = 0;
     float steering = 0.0f;
@@ -211,15 +202,9 @@ private:
     // `brakeHeld` and `accelX` are what it gives.
     RaceControls controls;
 
-    // The frame rate on screen: "0.00 fps" until the frame clock has run for a moment.
-    double frameRateShown = 0.0;
-    RaceTexts textsShown = RaceTexts::all;
-    // The texts' letters in their rims: the figures, and the bottom texts' captions.
-    std::unique_ptr<RimmedGlyphs> figureGlyphs;
-    std::unique_ptr<RimmedGlyphs> captionGlyphs;
-    // The map in the corner, shown until "m" hides it.
-    std::unique_ptr<RaceMap> raceMap;
-    bool mapShown = true;
+    // What the frame draws over the race with the painter: the map, the texts with the
+    // frame rate's clock and count, the touch controls. Made with the view's font.
+    std::unique_ptr<RaceOverlay> overlay;
 
     std::function<qint64()> tickClock;
     qint64 lastTick = 0;

@@ -47,7 +47,7 @@ void GLWidget::act(Control control)
     case Control::Reset: resetTrack(); break;
     case Control::Upright: rightTruck(); break;
     case Control::Leave: hideGame(); break;
-    case Control::Map: mapShown = !mapShown; break;
+    case Control::Map: overlay->toggleMap(); break;
     case Control::Ghost: ghost.toggleShown(); break;
     default: break;
     }

@@ -1,13 +1,10 @@
 // One frame of the race: the chase camera, the track, the wheels, the truck and the crates,
-// then the lap gates and the three texts over the picture.
+// then the overlay's map, texts and touch controls over the picture; and the lap gates.
 #include "race/glwidget.h"
 
 #include "world/trackinfo.h"
 #include "gfx/chasecamera.h"
 #include "world/laptiming.h"
-#include "overlay/racemap.h"
-#include "overlay/rimmedglyphs.h"
-#include "overlay/racetexts.h"
 #include "gfx/meshcells.h"
 #include "gfx/objmodel.h"
 #include "gfx/quaternionangle.h"
@@ -19,7 +16,6 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
-#include <QPointF>
 #include <QTimer>
 
 #include <cstring>
@@ -86,7 +82,8 @@ void GLWidget::paintEvent(QPaintEvent *)
     // Blended over the opaque picture, so after all of it.
     drawGhost(view);
 
-    countFrame();
+    // Frames actually drawn, for the rate on screen.
+    overlay->countFrame(tickClock());
     gl->glDisable(GL_DEPTH_TEST);
     // The painter's text shaders read only their own attributes; none of the models' arrays
     // stays switched on behind them.
@@ -94,9 +91,7 @@ void GLWidget::paintEvent(QPaintEvent *)
     gl->glUseProgram(0);
     painter.endNativePainting();
 
-    drawMap(painter);
-    drawTexts(painter);
-    drawTouchControls(painter);
+    overlay->draw(painter, overlayFrame());
     painter.end();
     swapBuffers();
     if (!firstFrameShown) {
@@ -170,51 +165,26 @@ void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
     lapCompleted(lapMs, stepTime);
 }
 
-// Frames actually drawn, for the rate on screen.
-void GLWidget::countFrame()
+// The overlay's values at this moment: the race's texts, the truck on the map, and the touch
+// controls with what the fingers hold. The record only where records are kept.
+OverlayFrame GLWidget::overlayFrame() const
 {
-    const qint64 now = tickClock();
-    if (frameCount % 100 == 0) {
-        fpsClock.start(now);
-        frameCount = 0;
-    }
-    frameCount += 1;
-}
-
-void GLWidget::drawMap(QPainter &painter)
-{
-    if (textsShown != RaceTexts::all || !mapShown || !raceMap)
-        return;
-    raceMap->draw(painter, size(), devicePixelRatioF(), shownPose.chassis, checkpointPassed);
-}
-
-// The three texts of the handset's race, and around them the speed, the laps driven and the
-// captions, each in a light rim. A baseline frame writes the three alone, plain.
-void GLWidget::drawTexts(QPainter &painter)
-{
-    const qint64 now = tickClock();
-    frameRateShown = frameRate(frameCount, fpsClock.elapsedMs(now), frameRateShown);
-    if (textsShown == RaceTexts::none)
-        return;
-    const bool all = textsShown == RaceTexts::all;
-    const qreal ratio = devicePixelRatioF();
-    auto write = [&](const QPointF &place, const QString &text) {
-        if (all)
-            figureGlyphs->draw(painter, place, text, ratio);
-        else
-            painter.drawText(place, text);
-    };
-    const int h = height();
-    write(frameRateTextPlace, frameRateText(frameRateShown));
-    write(lapTextPlace(h), lapTimeText(lapClock.elapsedMs(now)));
-    write(bestLapTextPlace(h), bestLapText(bestLapMs));
-    if (!all)
-        return;
-    const QString speed = speedText(vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f);
-    write(speedTextPlace(width(), qRound(figureGlyphs->width(speed))), speed);
-    write(lapCountTextPlace(h), QString::number(lapsCompleted));
-    captionGlyphs->draw(painter, labelPlace(lapTextPlace(h)), tr("lap"), ratio);
-    captionGlyphs->draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
-    captionGlyphs->draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
-    drawRecordText(painter);
+    OverlayFrame frame;
+    frame.viewSize = size();
+    frame.pixelRatio = devicePixelRatioF();
+    frame.now = tickClock();
+    frame.lapMs = lapClock.elapsedMs(frame.now);
+    frame.bestLapMs = bestLapMs;
+    frame.lapsCompleted = lapsCompleted;
+    frame.speedKmh = vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f;
+    if (recordKeeper)
+        frame.recordMs = recordMs;
+    frame.newRecordAnnounced = frame.now < newRecordUntil;
+    frame.chassis = shownPose.chassis;
+    frame.checkpointPassed = checkpointPassed;
+    frame.touchControlsShown = touch.controlsShown();
+    frame.keysSteer = controls.steering() == Steering::Keys;
+    for (int i = 0; i < controlCount; ++i)
+        frame.touchHeld.set(size_t(i), controls.heldBy(ControlSource::Touch, Control(i)));
+    return frame;
 }

@@ -1,13 +1,11 @@
 // The track's record and its ghost in a race: the record read as the race opens, each lap
-// recorded step by step and kept when it beats the record, the ghost truck driving the
-// record's lap, and the record's text.
+// recorded step by step and kept when it beats the record, and the ghost truck driving the
+// record's lap. The overlay writes the record's text.
 #include "race/glwidget.h"
 
 #include "world/carsettings.h"
 #include "records/recordkeeper.h"
 #include "world/trackinfo.h"
-#include "overlay/rimmedglyphs.h"
-#include "overlay/racetexts.h"
 #include "overlay/recordtexts.h"
 #include "gfx/objmodel.h"
 
@@ -15,7 +13,6 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QPainter>
 
 void GLWidget::startRecords()
 {
@@ -96,21 +93,4 @@ void GLWidget::drawGhost(float view[16])
     const btQuaternion rotation = chassis.getRotation();
     drawTruckBody(chassis, rotation, rotation, view);
     gl->glDisable(GL_BLEND);
-}
-
-// With the race's full texts: the record in its column under its caption, and a new one
-// announced across the picture.
-void GLWidget::drawRecordText(QPainter &painter)
-{
-    if (!recordKeeper || !recordMs || textsShown != RaceTexts::all)
-        return;
-    const qreal ratio = devicePixelRatioF();
-    const QPointF place = recordTextPlace(height());
-    figureGlyphs->draw(painter, place, lapRecordText(recordMs), ratio);
-    if (tickClock() < newRecordUntil) {
-        const QString announced = newRecordText(*recordMs);
-        figureGlyphs->draw(painter, newRecordTextPlace(size(), qRound(figureGlyphs->width(announced))), announced,
-                           ratio);
-    }
-    captionGlyphs->draw(painter, labelPlace(place), tr("record"), ratio);
 }

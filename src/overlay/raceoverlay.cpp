@@ -1,0 +1,150 @@
+#include "overlay/raceoverlay.h"
+
+#include "overlay/racemap.h"
+#include "overlay/racetexts.h"
+#include "overlay/recordtexts.h"
+#include "overlay/touchlayout.h"
+#include "world/laptiming.h"
+#include "world/trackinfo.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+
+RaceOverlay::RaceOverlay(const QFont &figureFont, const QFont &captionFont, const TrackInfo *track)
+    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk)
+{
+    if (track)
+        raceMap = std::make_unique<RaceMap>(*track);
+}
+
+RaceOverlay::~RaceOverlay() = default;
+
+void RaceOverlay::useSheets(RimmedSheet figures, RimmedSheet captions)
+{
+    figureGlyphs.useSheet(std::move(figures));
+    captionGlyphs.useSheet(std::move(captions));
+}
+
+void RaceOverlay::countFrame(qint64 now)
+{
+    if (framesCounted % 100 == 0) {
+        frameClock.start(now);
+        framesCounted = 0;
+    }
+    framesCounted += 1;
+}
+
+void RaceOverlay::draw(QPainter &painter, const OverlayFrame &frame)
+{
+    drawMap(painter, frame);
+    drawTexts(painter, frame);
+    drawTouchControls(painter, frame);
+}
+
+void RaceOverlay::drawMap(QPainter &painter, const OverlayFrame &frame)
+{
+    if (textsShown != RaceTexts::all || !showsMap || !raceMap)
+        return;
+    raceMap->draw(painter, frame.viewSize, frame.pixelRatio, frame.chassis, frame.checkpointPassed);
+}
+
+// The three texts of the handset's race, and around them the speed, the laps driven and the
+// captions, each in a light rim. A baseline frame writes the three alone, plain.
+void RaceOverlay::drawTexts(QPainter &painter, const OverlayFrame &frame)
+{
+    rateShown = frameRate(framesCounted, frameClock.elapsedMs(frame.now), rateShown);
+    if (textsShown == RaceTexts::none)
+        return;
+    const bool all = textsShown == RaceTexts::all;
+    const qreal ratio = frame.pixelRatio;
+    auto write = [&](const QPointF &place, const QString &text) {
+        if (all)
+            figureGlyphs.draw(painter, place, text, ratio);
+        else
+            painter.drawText(place, text);
+    };
+    const int h = frame.viewSize.height();
+    write(frameRateTextPlace, frameRateText(rateShown));
+    write(lapTextPlace(h), lapTimeText(frame.lapMs));
+    write(bestLapTextPlace(h), bestLapText(frame.bestLapMs));
+    if (!all)
+        return;
+    const QString speed = speedText(frame.speedKmh);
+    write(speedTextPlace(frame.viewSize.width(), qRound(figureGlyphs.width(speed))), speed);
+    write(lapCountTextPlace(h), QString::number(frame.lapsCompleted));
+    captionGlyphs.draw(painter, labelPlace(lapTextPlace(h)), tr("lap"), ratio);
+    captionGlyphs.draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
+    captionGlyphs.draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
+    drawRecordText(painter, frame);
+}
+
+// With the race's full texts: the record in its column under its caption, and a new one
+// announced across the picture.
+void RaceOverlay::drawRecordText(QPainter &painter, const OverlayFrame &frame)
+{
+    if (!frame.recordMs || textsShown != RaceTexts::all)
+        return;
+    const qreal ratio = frame.pixelRatio;
+    const QPointF place = recordTextPlace(frame.viewSize.height());
+    figureGlyphs.draw(painter, place, lapRecordText(frame.recordMs), ratio);
+    if (frame.newRecordAnnounced) {
+        const QString announced = newRecordText(*frame.recordMs);
+        figureGlyphs.draw(painter, newRecordTextPlace(frame.viewSize, qRound(figureGlyphs.width(announced))),
+                          announced, ratio);
+    }
+    captionGlyphs.draw(painter, labelPlace(place), tr("record"), ratio);
+}
+
+namespace {
+
+// An arrow pointing up, down, left or right in the middle of a control's place.
+QPainterPath arrow(const QRectF &place, double dx, double dy)
+{
+    const QPointF c = place.center();
+    const double r = place.width() * 0.28;
+    const QPointF tip(c.x() + dx * r, c.y() + dy * r);
+    const QPointF side(-dy * r * 0.9, dx * r * 0.9);
+    const QPointF back(c.x() - dx * r * 0.7, c.y() - dy * r * 0.7);
+    QPainterPath path;
+    path.moveTo(tip);
+    path.lineTo(back + side);
+    path.lineTo(back - side);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+// Half-transparent over the race, a held control lighter than the others, so the road
+// shows through and the thumb sees what it holds.
+void RaceOverlay::drawTouchControls(QPainter &painter, const OverlayFrame &frame)
+{
+    if (!frame.touchControlsShown)
+        return;
+    const TouchLayout layout = touchLayout(frame.viewSize, frame.keysSteer);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const PlacedControl &placed : placedControls(layout)) {
+        if (placed.place.isEmpty())
+            continue;
+        const bool held = frame.touchHeld.test(controlBit(placed.control));
+        painter.setPen(QPen(QColor(0, 0, 0, 110), 2));
+        painter.setBrush(QColor(255, 255, 255, held ? 150 : 80));
+        painter.drawRoundedRect(placed.place, 14, 14);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 120));
+        switch (placed.control) {
+        case Control::Forward: painter.drawPath(arrow(placed.place, 0, -1)); break;
+        case Control::Back: painter.drawPath(arrow(placed.place, 0, 1)); break;
+        case Control::SteerLeft: painter.drawPath(arrow(placed.place, -1, 0)); break;
+        case Control::SteerRight: painter.drawPath(arrow(placed.place, 1, 0)); break;
+        default:
+            painter.setPen(QColor(0, 0, 0, 160));
+            painter.drawText(placed.place, Qt::AlignCenter,
+                             placed.control == Control::Reset ? QStringLiteral("r") : QStringLiteral("u"));
+            break;
+        }
+    }
+    painter.restore();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// Everything the race writes over its 3-D picture with the painter: the map in the corner,
+// the texts and the touch controls, drawn from plain values of the race handed over with each
+// frame. It needs neither the view nor a GL context, so any painter will do, a picture's too.
+#include "controls/racecontrols.h"
+#include "overlay/rimmedglyphs.h"
+#include "world/gameclock.h"
+
+#include <LinearMath/btTransform.h>
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+class RaceMap;
+struct TrackInfo;
+
+// Which texts a frame writes over the race. All of them shows the map too; the specified
+// three alone are plain, as a baseline; none leaves the picture.
+enum class RaceTexts { all, specified, none };
+
+// What one frame shows over the race, as the race stands at the frame's moment.
+struct OverlayFrame
+{
+    QSize viewSize;  // in the design's pixels
+    qreal pixelRatio = 1;
+    qint64 now = 0;  // the race's clock, in nanoseconds: the frame rate reads it
+    int lapMs = 0;
+    std::optional<int> bestLapMs;
+    int lapsCompleted = 0;
+    float speedKmh = 0;
+    std::optional<int> recordMs;  // the track's record, none while it has none or none is kept
+    bool newRecordAnnounced = false;
+    btTransform chassis = btTransform::getIdentity();  // where the frame shows the truck
+    bool checkpointPassed = false;
+    bool touchControlsShown = false;
+    bool keysSteer = false;  // the touch controls then have steering zones
+    ControlSet touchHeld;  // what the touch screen's fingers hold
+};
+
+class RaceOverlay
+{
+    Q_DECLARE_TR_FUNCTIONS(RaceOverlay)
+
+public:
+    // The figures in black and the captions in their lighter ink, each in its own font; the
+    // map for `track`, none without one.
+    RaceOverlay(const QFont &figureFont, const QFont &captionFont, const TrackInfo *track);
+    ~RaceOverlay();
+
+    // The letters' sheets drawn ahead; those of other letters are passed over.
+    void useSheets(RimmedSheet figures, RimmedSheet captions);
+    void useTexts(RaceTexts which) { textsShown = which; }
+    // "m" hides the map and shows it again.
+    void toggleMap() { showsMap = !showsMap; }
+
+    // A frame actually drawn, at `now` on the race's clock: every 100 frames the clock of the
+    // frame rate starts again.
+    void countFrame(qint64 now);
+    // The race's clock replaced by another that reads `newNow` when the old one reads `oldNow`:
+    // the frame rate goes on with its time so far.
+    void moveToClock(qint64 oldNow, qint64 newNow) { frameClock.moveToClock(oldNow, newNow); }
+
+    // The map, the texts and the touch controls, in that order, over what the painter holds.
+    void draw(QPainter &painter, const OverlayFrame &frame);
+
+    const Stopwatch &fpsClock() const { return frameClock; }
+    int frameCount() const { return framesCounted; }
+    // "0.00 fps" until the frame clock has run for a moment.
+    double frameRateShown() const { return rateShown; }
+    bool mapShown() const { return showsMap; }
+
+private:
+    void drawMap(QPainter &painter, const OverlayFrame &frame);
+    void drawTexts(QPainter &painter, const OverlayFrame &frame);
+    void drawRecordText(QPainter &painter, const OverlayFrame &frame);
+    void drawTouchControls(QPainter &painter, const OverlayFrame &frame);
+
+    // The texts' letters in their rims: the figures, and the bottom texts' captions.
+    RimmedGlyphs figureGlyphs;
+    RimmedGlyphs captionGlyphs;
+    // The map in the corner, shown until "m" hides it.
+    std::unique_ptr<RaceMap> raceMap;
+    bool showsMap = true;
+    RaceTexts textsShown = RaceTexts::all;
+
+    // The frames since the frame clock last started, and the rate they make.
+    Stopwatch frameClock;
+    int framesCounted = 0;
+    double rateShown = 0.0;
+};
