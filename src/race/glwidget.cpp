@@ -37,12 +37,12 @@
 GLWidget *activeGameWidget = nullptr;
 
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent)
-    : GLWidget(carSettings, trackInfo, audio, parent, EngineSoundParts())
+    : GLWidget(carSettings, trackInfo, audio, parent, EngineSoundFactories())
 {
 }
 
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
-                   const EngineSoundParts &sound)
+                   const EngineSoundFactories &sound)
     : QGLWidget(contextForRace(), parent, nullptr, Qt::WindowFlags()),
       tuning()
 {
@@ -109,7 +109,7 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     startRecords();
 
     if (audio) {
-        buildEngineSound(sound);
+        engineSound = std::make_unique<EngineSound>(sound, engineBusWatch);
         connect(rateTimer, SIGNAL(timeout()), this, SLOT(updateRate()));
         rateTimer->start(2000);
     }
@@ -176,7 +176,7 @@ void GLWidget::failToStart(const QString &reason)
 // world and its parts, then the models with their own shapes and GL objects.
 GLWidget::~GLWidget()
 {
-    releaseEngineSound();
+    engineSound.reset();
     if (dynamicsWorld) {
         for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; --i) {
             btCollisionObject *object = dynamicsWorld->getCollisionObjectArray()[i];

@@ -54,7 +54,7 @@ public:
     // For tests: the engine sound from another file or other factories. The game's own
     // constructor plays the installed file.
     GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
-             const EngineSoundParts &sound);
+             const EngineSoundFactories &sound);
     ~GLWidget() override;
 
     // For tests: read the tilt from another file than the handset's sensor (without that
@@ -140,8 +140,7 @@ private:
     void lapCompleted(int lapMs, qint64 stepTime);
     void drawGhost(float view[16]);
     void drawRecordText(QPainter &painter);
-    void buildEngineSound(const EngineSoundParts &sound);
-    void releaseEngineSound();
+    // The engine sound's bus watch, which finds the sound through activeGameWidget.
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
 
     friend struct GameViewProbe;  // tests read the race's state through it
@@ -192,16 +191,8 @@ private:
     ObjModel *crateModel = nullptr;
     QList<btRigidBody *> crates;
     CarSettings *carSettings = nullptr;  // the race's own copy, below
-    GstBus *engineBus = nullptr;
-    GstElement *engineSink = nullptr;
-    GstElement *engineSource = nullptr;
-    GstElement *engineConverter = nullptr;
-    GstElement *engineDecoder = nullptr;
-    GstElement *engineSpeed = nullptr;
-    GstElement *engineParser = nullptr;
-    GstElement *enginePipeline = nullptr;
-    unsigned engineWatch = 0;  // the bus watch's source, removed with the pipeline
-    bool engineErrorShown = false;  // this start's failure has been printed
+    // The engine sound, with its pipeline, bus and elements; none with audio off.
+    std::unique_ptr<EngineSound> engineSound;
 
     // Every shape the world's construction makes (the chassis compound and its box, the
     // crates' boxes), deleted once when the race ends; the models own theirs.
