@@ -1,7 +1,7 @@
 #include "race/glwidget.h"
 
 #include "world/carsettings.h"
-#include "records/recordkeeper.h"
+#include "records/racerecords.h"
 #include "world/trackinfo.h"
 #include "device/accelerometer.h"
 #include "world/gameclock.h"
@@ -263,7 +263,7 @@ void GLWidget::initializeGL()
     capturePose(currentPose);
     previousPose = currentPose;
     // The first lap starts here, with the lap clock.
-    ghost.startLap(ghostSampleNow());
+    records->startLap(ghostSampleNow());
 
     // The race's clock starts now: the first step is due 1/60 s after the world exists,
     // and the first frame at once.

@@ -5,7 +5,7 @@
 #include "sound/gsttypes.h"
 #include "race/framepacer.h"
 #include "world/gameclock.h"
-#include "records/ghostcar.h"
+#include "records/racerecords.h"
 #include "controls/racecontrols.h"
 #include "world/racepose.h"
 #include "race/steppacer.h"
@@ -22,7 +22,6 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
-class RecordKeeper;
 class btAxisSweep3;
 class btCollisionShape;
 class btCollisionDispatcher;
@@ -44,7 +43,7 @@ struct TrackInfo;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
 // It owns the physics world, the vehicle, the models and the engine sound, and races with
-// copies of the tuning record and the track that the settings screen hands it.
+// copies of the tuning and the track that the settings screen hands it.
 class GLWidget : public QGLWidget
 {
     Q_OBJECT
@@ -230,16 +229,12 @@ private:
     QByteArray fragmentShaderSource;
     bool startFailed = false;
 
-    // What the race reads of the settings screen's records, copied at its start: a race
-    // closed but not yet deleted may still tick or draw after the screen let go of them.
+    // What the race reads of the settings screen's tuning and track, copied at its start: a
+    // race closed but not yet deleted may still tick or draw after the screen let go of them.
     std::unique_ptr<CarSettings> ownCarSettings;
     std::unique_ptr<TrackInfo> ownTrackInfo;
-    // The track's record, read and kept off the GUI thread (none with --no-records), the
-    // record's time as this race knows it, and the ghost truck driving its lap.
-    std::unique_ptr<RecordKeeper> recordKeeper;
-    std::optional<int> recordMs;
-    qint64 newRecordUntil = 0;  // the race's clock until which a new record is announced
-    GhostCar ghost;
+    // The track's record and the ghost truck driving its lap.
+    std::unique_ptr<RaceRecords> records;
 
     // The parts "Apply" made ahead, until the world is built of them.
     std::unique_ptr<RaceParts> raceParts;
