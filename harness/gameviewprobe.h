@@ -54,7 +54,6 @@ struct GameViewProbe
     }
 
     // The track's record and its ghost.
-    static const RaceRecords &records(const GLWidget *view) { return *view->records; }
     static std::optional<int> recordMs(const GLWidget *view) { return view->records->recordMs(); }
     static bool recordsRead(const GLWidget *view) { return view->records->recordsRead(); }
     static bool racesAGhost(const GLWidget *view) { return view->records->racesAGhost(); }
