@@ -18,7 +18,7 @@
 
 namespace {
 
-double millisecondsPerRace(int races, bool audio, const EngineSoundParts &sound)
+double millisecondsPerRace(int races, bool audio, const EngineSoundFactories &sound)
 {
     QElapsedTimer clock;
     clock.start();
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     gst_init(nullptr, nullptr);
     const int races = argc > 1 ? std::max(20, std::atoi(argv[1])) / 4 * 4 : 200;
     const int warmUp = 20;
-    EngineSoundParts sound;
+    EngineSoundFactories sound;
     sound.location = SOUNDS_DIR "/engine.mp3";
 
     millisecondsPerRace(warmUp, true, sound);

@@ -447,7 +447,7 @@ int main(int argc, char *argv[])
     {
         // The repository's music, so the menu plays it on a machine where the game is not
         // installed.
-        MusicParts music;
+        MusicFactories music;
         music.location = SOUNDS_DIR "/gamemusic.mp3";
         mainWidget menu(nullptr, music);
         menu.showFullScreen();

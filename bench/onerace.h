@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <memory>
 
-inline long oneRace(int trackNumber, bool audio = false, const EngineSoundParts &sound = EngineSoundParts())
+inline long oneRace(int trackNumber, bool audio = false, const EngineSoundFactories &sound = EngineSoundFactories())
 {
     CarSettings settings;
     std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));

@@ -2,7 +2,7 @@
 
 // The tests' one look inside a race: the game view's private state, read (and at times set)
 // as a test needs it.
-#include "records/recordkeeper.h"
+#include "records/racerecords.h"
 #include "race/glwidget.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -54,9 +54,9 @@ struct GameViewProbe
     }
 
     // The track's record and its ghost.
-    static std::optional<int> recordMs(const GLWidget *view) { return view->recordMs; }
-    static bool recordsRead(const GLWidget *view) { return view->recordKeeper && view->recordKeeper->loadFinished(); }
-    static bool racesAGhost(const GLWidget *view) { return view->ghost.hasLap(); }
+    static std::optional<int> recordMs(const GLWidget *view) { return view->records->recordMs(); }
+    static bool recordsRead(const GLWidget *view) { return view->records->recordsRead(); }
+    static bool racesAGhost(const GLWidget *view) { return view->records->racesAGhost(); }
 
     // The race itself.
     static void tick(GLWidget *view) { view->paivita(); }

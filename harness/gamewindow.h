@@ -24,7 +24,7 @@ namespace {
 struct GameWindow
 {
     explicit GameWindow(bool audio = false, int trackNumber = 1, const CarSettings &tuning = CarSettings(),
-                        const EngineSoundParts &sound = EngineSoundParts())
+                        const EngineSoundFactories &sound = EngineSoundFactories())
         : settings(tuning), track(createTrackInfo(trackNumber))
     {
         window = new QMainWindow;

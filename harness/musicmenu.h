@@ -10,11 +10,27 @@
 #include <QCheckBox>
 #include <QtTest>
 
+// The menu's music seen from a test: its pipeline, bus and elements, none until it is built.
+struct MusicProbe
+{
+    static GstElement *pipeline(const mainWidget *menu) { return menu->music ? menu->music->pipeline() : nullptr; }
+    static GstBus *bus(const mainWidget *menu) { return menu->music ? menu->music->bus() : nullptr; }
+    static GstElement *element(const mainWidget *menu, MusicElement which)
+    {
+        return menu->music ? menu->music->element(int(which)) : nullptr;
+    }
+    static GstElement *source(const mainWidget *menu) { return element(menu, MusicElement::source); }
+    static GstElement *parser(const mainWidget *menu) { return element(menu, MusicElement::parser); }
+    static GstElement *decoder(const mainWidget *menu) { return element(menu, MusicElement::decoder); }
+    static GstElement *converter(const mainWidget *menu) { return element(menu, MusicElement::converter); }
+    static GstElement *sink(const mainWidget *menu) { return element(menu, MusicElement::sink); }
+};
+
 namespace {
 
-MusicParts musicFrom(const char *location)
+MusicFactories musicFrom(const char *location)
 {
-    MusicParts parts;
+    MusicFactories parts;
     parts.location = location;
     return parts;
 }
@@ -29,7 +45,7 @@ void clickMark(QCheckBox *box)
 // not shown.
 bool musicBuilt(const mainWidget *menu)
 {
-    return QTest::qWaitFor([menu] { return menu->musicPipeline != nullptr; }, 10000);
+    return QTest::qWaitFor([menu] { return MusicProbe::pipeline(menu) != nullptr; }, 10000);
 }
 
 bool settlesIn(GstElement *pipeline, GstState wanted)

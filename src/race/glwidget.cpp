@@ -1,7 +1,7 @@
 #include "race/glwidget.h"
 
 #include "world/carsettings.h"
-#include "records/recordkeeper.h"
+#include "records/racerecords.h"
 #include "world/trackinfo.h"
 #include "device/accelerometer.h"
 #include "world/gameclock.h"
@@ -34,12 +34,12 @@
 GLWidget *activeGameWidget = nullptr;
 
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent)
-    : GLWidget(carSettings, trackInfo, audio, parent, EngineSoundParts())
+    : GLWidget(carSettings, trackInfo, audio, parent, EngineSoundFactories())
 {
 }
 
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
-                   const EngineSoundParts &sound)
+                   const EngineSoundFactories &sound)
     : QGLWidget(contextForRace(), parent, nullptr, Qt::WindowFlags()),
       tuning()
 {
@@ -103,7 +103,7 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     startRecords();
 
     if (audio) {
-        buildEngineSound(sound);
+        engineSound = std::make_unique<EngineSound>(sound, engineBusWatch);
         connect(rateTimer, SIGNAL(timeout()), this, SLOT(updateRate()));
         rateTimer->start(2000);
     }
@@ -169,7 +169,7 @@ void GLWidget::failToStart(const QString &reason)
 // world and its parts, then the models with their own shapes and GL objects.
 GLWidget::~GLWidget()
 {
-    releaseEngineSound();
+    engineSound.reset();
     if (dynamicsWorld) {
         for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; --i) {
             btCollisionObject *object = dynamicsWorld->getCollisionObjectArray()[i];
@@ -256,7 +256,7 @@ void GLWidget::initializeGL()
     capturePose(currentPose);
     previousPose = currentPose;
     // The first lap starts here, with the lap clock.
-    ghost.startLap(ghostSampleNow());
+    records->startLap(ghostSampleNow());
 
     // The race's clock starts now: the first step is due 1/60 s after the world exists,
     // and the first frame at once.

@@ -5,7 +5,7 @@
 #include "sound/gsttypes.h"
 #include "race/framepacer.h"
 #include "world/gameclock.h"
-#include "records/ghostcar.h"
+#include "records/racerecords.h"
 #include "controls/racecontrols.h"
 #include "world/racepose.h"
 #include "race/steppacer.h"
@@ -23,7 +23,6 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
-class RecordKeeper;
 class btAxisSweep3;
 class btCollisionShape;
 class btCollisionDispatcher;
@@ -42,7 +41,7 @@ struct TrackInfo;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
 // It owns the physics world, the vehicle, the models and the engine sound, and races with
-// copies of the tuning record and the track that the settings screen hands it.
+// copies of the tuning and the track that the settings screen hands it.
 class GLWidget : public QGLWidget
 {
     Q_OBJECT
@@ -52,7 +51,7 @@ public:
     // For tests: the engine sound from another file or other factories. The game's own
     // constructor plays the installed file.
     GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
-             const EngineSoundParts &sound);
+             const EngineSoundFactories &sound);
     ~GLWidget() override;
 
     // For tests: read the tilt from another file than the handset's sensor (without that
@@ -134,8 +133,7 @@ private:
     void ghostStep();
     void lapCompleted(int lapMs, qint64 stepTime);
     void drawGhost(float view[16]);
-    void buildEngineSound(const EngineSoundParts &sound);
-    void releaseEngineSound();
+    // The engine sound's bus watch, which finds the sound through activeGameWidget.
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
 
     friend struct GameViewProbe;  // tests read the race's state through it
@@ -183,16 +181,8 @@ private:
     ObjModel *crateModel = nullptr;
     QList<btRigidBody *> crates;
     CarSettings *carSettings = nullptr;  // the race's own copy, below
-    GstBus *engineBus = nullptr;
-    GstElement *engineSink = nullptr;
-    GstElement *engineSource = nullptr;
-    GstElement *engineConverter = nullptr;
-    GstElement *engineDecoder = nullptr;
-    GstElement *engineSpeed = nullptr;
-    GstElement *engineParser = nullptr;
-    GstElement *enginePipeline = nullptr;
-    unsigned engineWatch = 0;  // the bus watch's source, removed with the pipeline
-    bool engineErrorShown = false;  // this start's failure has been printed
+    // The engine sound, with its pipeline, bus and elements; none with audio off.
+    std::unique_ptr<EngineSound> engineSound;
 
     // Every shape the world's construction makes (the chassis compound and its box, the
     // crates' boxes), deleted once when the race ends; the models own theirs.
@@ -224,16 +214,12 @@ private:
     QByteArray fragmentShaderSource;
     bool startFailed = false;
 
-    // What the race reads of the settings screen's records, copied at its start: a race
-    // closed but not yet deleted may still tick or draw after the screen let go of them.
+    // What the race reads of the settings screen's tuning and track, copied at its start: a
+    // race closed but not yet deleted may still tick or draw after the screen let go of them.
     std::unique_ptr<CarSettings> ownCarSettings;
     std::unique_ptr<TrackInfo> ownTrackInfo;
-    // The track's record, read and kept off the GUI thread (none with --no-records), the
-    // record's time as this race knows it, and the ghost truck driving its lap.
-    std::unique_ptr<RecordKeeper> recordKeeper;
-    std::optional<int> recordMs;
-    qint64 newRecordUntil = 0;  // the race's clock until which a new record is announced
-    GhostCar ghost;
+    // The track's record and the ghost truck driving its lap.
+    std::unique_ptr<RaceRecords> records;
 
     // The parts "Apply" made ahead, until the world is built of them.
     std::unique_ptr<RaceParts> raceParts;

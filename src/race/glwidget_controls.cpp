@@ -48,7 +48,7 @@ void GLWidget::act(Control control)
     case Control::Upright: rightTruck(); break;
     case Control::Leave: hideGame(); break;
     case Control::Map: overlay->toggleMap(); break;
-    case Control::Ghost: ghost.toggleShown(); break;
+    case Control::Ghost: records->toggleGhost(); break;
     default: break;
     }
 }

@@ -177,9 +177,9 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.bestLapMs = bestLapMs;
     frame.lapsCompleted = lapsCompleted;
     frame.speedKmh = vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f;
-    if (recordKeeper)
-        frame.recordMs = recordMs;
-    frame.newRecordAnnounced = frame.now < newRecordUntil;
+    if (records->kept())
+        frame.recordMs = records->recordMs();
+    frame.newRecordAnnounced = records->newRecordAnnounced(frame.now);
     frame.chassis = shownPose.chassis;
     frame.checkpointPassed = checkpointPassed;
     frame.touchControlsShown = touch.controlsShown();

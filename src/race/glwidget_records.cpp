@@ -1,10 +1,10 @@
-// The track's record and its ghost in a race: the record read as the race opens, each lap
-// recorded step by step and kept when it beats the record, and the ghost truck driving the
-// record's lap. The overlay writes the record's text.
+// The track's record and its ghost as the view sees them: each step's sample taken from the
+// truck for the race's records, and the ghost truck drawn with the view's program. The
+// overlay writes the record's text.
 #include "race/glwidget.h"
 
 #include "world/carsettings.h"
-#include "records/recordkeeper.h"
+#include "records/racerecords.h"
 #include "world/trackinfo.h"
 #include "overlay/recordtexts.h"
 #include "gfx/objmodel.h"
@@ -16,8 +16,8 @@
 
 void GLWidget::startRecords()
 {
-    if (recordsKept() && trackInfo->number > 0)
-        recordKeeper = std::make_unique<RecordKeeper>(trackInfo->number, playerRecordsFolder());
+    records = std::make_unique<RaceRecords>(newRecordShownMs);
+    records->start(trackInfo ? trackInfo->number : 0);
 }
 
 GhostSample GLWidget::ghostSampleNow() const
@@ -29,48 +29,27 @@ GhostSample GLWidget::ghostSampleNow() const
         steering[i] = wheel.m_steering;
         spin[i] = wheel.m_rotation;
     }
-    return ghostSampleOf(currentPose.chassis, suspension, steering, spin, ghost.lastRecorded());
+    return ghostSampleOf(currentPose.chassis, suspension, steering, spin, records->lastRecorded());
 }
 
-// At every step: the record read by now, if it has just come, and the ghost one step on.
+// A race keeping no records records no ghost either.
 void GLWidget::ghostStep()
 {
-    if (!recordKeeper)
-        return;
-    RecordStore::Kept kept;
-    if (recordKeeper->takeLoaded(kept) && kept.record && (!recordMs || kept.record->lapMs < *recordMs)) {
-        recordMs = kept.record->lapMs;
-        ghost.race(kept.ghost ? std::make_shared<const GhostLap>(std::move(*kept.ghost)) : nullptr);
-    }
-    ghost.step(ghostSampleNow());
+    if (records->kept())
+        records->step(ghostSampleNow());
 }
 
-// A lap beating the record is the record at once, on screen, as the ghost of the next laps
-// and in the player's folder; the race's best lap goes on as the best of this race.
 void GLWidget::lapCompleted(int lapMs, qint64 stepTime)
 {
-    if (!recordKeeper)
-        return;
-    if (!recordMs || lapMs < *recordMs) {
-        recordMs = lapMs;
-        newRecordUntil = stepTime + qint64(newRecordShownMs) * 1000000;
-        std::shared_ptr<const GhostLap> lap = ghost.recordedLap(trackInfo->number, lapMs);
-        ghost.race(lap);
-        LapRecord record;
-        record.track = trackInfo->number;
-        record.lapMs = lapMs;
-        record.date = QDateTime::currentDateTimeUtc();
-        record.tuning = *carSettings;
-        recordKeeper->keep(record, std::move(lap));
-    }
-    ghost.startLap(ghostSampleNow());
+    if (records->kept())
+        records->lapCompleted(lapMs, stepTime, *carSettings, ghostSampleNow());
 }
 
 // Drawn after every solid model, see-through and tinted, so it is never taken for the
 // player's truck and hides nothing behind it.
 void GLWidget::drawGhost(float view[16])
 {
-    if (!recordKeeper)
+    if (!records->kept())
         return;
     WheelMount mounts[GhostSample::wheels];
     const int wheels = qMin(vehicle->getNumWheels(), GhostSample::wheels);
@@ -81,7 +60,7 @@ void GLWidget::drawGhost(float view[16])
     btTransform chassis;
     btTransform wheelPlaces[GhostSample::wheels];
     if (wheels < GhostSample::wheels
-        || !ghost.placeAt(stepPacer.sinceLastStep(tickClock()), mounts, chassis, wheelPlaces))
+        || !records->ghostPlaces(stepPacer.sinceLastStep(tickClock()), mounts, chassis, wheelPlaces))
         return;
 
     QOpenGLFunctions *gl = context()->contextHandle()->functions();

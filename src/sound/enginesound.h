@@ -1,18 +1,17 @@
 #ifndef ENGINESOUND_H
 #define ENGINESOUND_H
 
+#include "sound/enginerate.h"
+#include "sound/loopingsound.h"
 #include "sound/soundfiles.h"
 
-#include <algorithm>
-#include <cmath>
-
-// The engine sound of a race: where its file is, which plug-ins make its elements, and how
-// its playback rate follows the truck.
+// The engine sound of a race: a drone looping without a gap, its playback rate following
+// the truck's speed.
 
 // The game plays the installed file through these factories; tests hand in another file,
 // or a factory that does not exist to see a race without one of its elements. The names
 // are read only while the pipeline is built.
-struct EngineSoundParts
+struct EngineSoundFactories
 {
     const char *location = installedSoundFile("engine.mp3");
     const char *sink = "autoaudiosink";
@@ -23,20 +22,32 @@ struct EngineSoundParts
     const char *parser = "mpegaudioparse";
 };
 
-// The rates the speed element takes: its "speed" property's range.
-struct RateRange
+// Built playing, from the start of the file; stopped and released with itself.
+class EngineSound
 {
-    double lowest = 0.1;
-    double highest = 40.0;
-};
+public:
+    EngineSound(const EngineSoundFactories &factories, LoopingSound::Watch watch);
 
-// The playback rate for the truck's speed along its heading: 0.7, a low idle, standing
-// still, 2.0 at 100 km/h, forwards or backwards alike, as an engine revs the same in
-// reverse. Kept inside the element's range: a rate outside it the element refuses with a
-// GLib warning and keeps the last one.
-inline double engineRate(double speedKmHour, RateRange range = RateRange())
-{
-    return std::clamp(0.7 + std::fabs(speedKmHour) * 0.013, range.lowest, range.highest);
-}
+    // The playback rate for the truck's speed, from the speed element's next buffer on.
+    void followSpeed(double speedKmHour);
+    // From the beginning of the file again.
+    void replay();
+    void stop();
+    void takeMessages(GstBus *bus, GstMessage *message);
+
+    GstElement *enginePipeline() const { return sound.pipeline(); }
+    GstBus *engineBus() const { return sound.bus(); }
+    GstElement *engineSource() const { return sound.element(source); }
+    GstElement *engineParser() const { return sound.element(parser); }
+    GstElement *engineDecoder() const { return sound.element(decoder); }
+    GstElement *engineConverter() const { return sound.element(converter); }
+    GstElement *engineSpeed() const { return sound.element(speed); }
+    GstElement *engineSink() const { return sound.element(sink); }
+
+private:
+    // The row's places, in the order the samples pass them.
+    enum Place { source, parser, decoder, converter, speed, sink };
+    LoopingSound sound;
+};
 
 #endif

@@ -8,7 +8,7 @@
 
 // The game plays the installed file through these factories; tests hand in other files.
 // The names are read only while the pipeline is built.
-struct MusicParts
+struct MusicFactories
 {
     const char *location = installedSoundFile("gamemusic.mp3");
     const char *sink = "autoaudiosink";
@@ -17,6 +17,9 @@ struct MusicParts
     const char *converter = "audioconvert";
     const char *parser = "mpegaudioparse";
 };
+
+// The music's elements in the order the samples pass them.
+enum class MusicElement { source, parser, decoder, converter, sink };
 
 enum class MusicAction { Play, Pause, Nothing };
 

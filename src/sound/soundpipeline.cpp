@@ -105,19 +105,6 @@ void loopOrReport(GstElement *pipeline, GstMessage *message, bool *errorShown)
 
 } // namespace
 
-void addAndLinkInRow(GstElement *pipeline, std::initializer_list<GstElement *> row)
-{
-    GstElement *previous = nullptr;
-    for (GstElement *element : row) {
-        if (!element || !pipeline)
-            return;
-        gst_bin_add(GST_BIN(pipeline), element);
-        if (previous)
-            gst_element_link(previous, element);
-        previous = element;
-    }
-}
-
 void carryRunningTimeAcrossPasses(GstElement *element)
 {
     GstPad *source = element ? gst_element_get_static_pad(element, "src") : nullptr;
@@ -241,30 +228,4 @@ RateRange floatPropertyRange(GstElement *element, const char *property)
         range.highest = G_PARAM_SPEC_FLOAT(spec)->maximum;
     }
     return range;
-}
-
-void releaseSoundPipeline(GstElement *&pipeline, GstBus *&bus, unsigned &watch,
-                          std::initializer_list<GstElement **> elements)
-{
-    if (pipeline)
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-    // The watch holds the bus; once it is gone no message of this sound reaches its owner.
-    if (watch)
-        g_source_remove(watch);
-    watch = 0;
-    if (bus)
-        gst_object_unref(bus);
-    bus = nullptr;
-    // An element left out of the row is still floating and belongs to no bin: it is ours.
-    // Those in the pipeline go with it.
-    for (GstElement **element : elements) {
-        if (*element && !GST_OBJECT_PARENT(*element)) {
-            gst_object_ref_sink(*element);
-            gst_object_unref(*element);
-        }
-        *element = nullptr;
-    }
-    if (pipeline)
-        gst_object_unref(pipeline);
-    pipeline = nullptr;
 }

@@ -1,24 +1,16 @@
 #ifndef SOUNDPIPELINE_H
 #define SOUNDPIPELINE_H
 
-// What the menu music and the engine sound do alike: their elements go into the pipeline
-// and are linked in one row, they play as a looping segment whose end their bus watches
-// turn into the next pass, their watches print errors, and they are stopped and released
-// the same way.
+// How a looping sound plays: as a looping segment whose end its bus watch turns into the
+// next pass, its watch printing errors; and how the engine's speed element follows the truck.
 //
 // A rewind after end of stream would leave the sink with nothing to play while the watch
 // runs, the flush empties what it holds and the stream starts anew: 20-90 ms of silence at
 // every loop. A segment's end is posted while the sink still plays its last samples, and
 // the next pass, sought without a flush, follows them without a gap.
-#include "sound/enginesound.h"
+#include "sound/enginerate.h"
 
 #include <gst/gst.h>
-
-#include <initializer_list>
-
-// Adds the elements to the pipeline and links them in the order given, up to the first
-// missing one: a missing plug-in cuts the row short there, and the sound stays silent.
-void addAndLinkInRow(GstElement *pipeline, std::initializer_list<GstElement *> row);
 
 // Plays the sound: stopped, from the start of the file as a looping segment; paused, on
 // from where it stopped. A null pipeline does nothing.
@@ -69,10 +61,5 @@ float requestedPlaybackRate(GstElement *speed);
 // The range of a float property as the element declares it; the default range where the
 // element has no such property.
 RateRange floatPropertyRange(GstElement *element, const char *property);
-
-// Stops the pipeline and releases it with its watch, its bus and its elements, also those
-// a missing plug-in kept out of it. Every pointer is left null.
-void releaseSoundPipeline(GstElement *&pipeline, GstBus *&bus, unsigned &watch,
-                          std::initializer_list<GstElement **> elements);
 
 #endif

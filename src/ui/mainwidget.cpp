@@ -16,11 +16,11 @@
 mainWidget *theMainWidget = nullptr;
 
 mainWidget::mainWidget(QWidget *parent)
-    : mainWidget(parent, MusicParts())
+    : mainWidget(parent, MusicFactories())
 {
 }
 
-mainWidget::mainWidget(QWidget *parent, const MusicParts &music)
+mainWidget::mainWidget(QWidget *parent, const MusicFactories &factories)
     : QWidget(parent, Qt::WindowFlags())
 {
     theMainWidget = this;
@@ -29,8 +29,8 @@ mainWidget::mainWidget(QWidget *parent, const MusicParts &music)
     setStackedWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     audioEnabled = true;
-    pendingMusic.reset(new PendingMusic{music.location, music.sink, music.source, music.decoder,
-                                        music.converter, music.parser});
+    pendingMusic.reset(new PendingMusic{factories.location, factories.sink, factories.source, factories.decoder,
+                                        factories.converter, factories.parser});
 
     connect(lbutton1, SIGNAL(clicked()), this, SLOT(onl1()));
     connect(lbutton2, SIGNAL(clicked()), this, SLOT(onl2()));
@@ -60,7 +60,7 @@ mainWidget::mainWidget(QWidget *parent, const MusicParts &music)
 
 mainWidget::~mainWidget()
 {
-    releaseMusic();
+    music.reset();
     if (theMainWidget == this)
         theMainWidget = nullptr;
 }

@@ -2,6 +2,7 @@
 #define MAINWIDGET_H
 
 #include "sound/gsttypes.h"
+#include "sound/loopingsound.h"
 #include "sound/menumusic.h"
 #include "ui_mainform.h"
 
@@ -20,19 +21,10 @@ public:
     explicit mainWidget(QWidget *parent);
     // For tests: the music from another file. The game's own constructor plays the
     // installed one.
-    mainWidget(QWidget *parent, const MusicParts &music);
+    mainWidget(QWidget *parent, const MusicFactories &factories);
     ~mainWidget() override;
 
     bool audioEnabled = true;  // handed to every settings screen opened from here
-    GstBus *musicBus = nullptr;
-    GstElement *musicSink = nullptr;
-    GstElement *musicSource = nullptr;
-    GstElement *musicDecoder = nullptr;
-    GstElement *musicParser = nullptr;
-    GstElement *musicConverter = nullptr;  // for sinks that take no planar samples
-    GstElement *musicPipeline = nullptr;  // null until the music is built, after the first frame
-    unsigned musicWatch = 0;  // the bus watch's source, removed with the pipeline
-    bool musicErrorShown = false;  // this start's failure has been printed
 
 public slots:
     void onl1();
@@ -51,10 +43,13 @@ private slots:
 
 private:
     void openTrack(int number);
-    void buildMusic(const MusicParts &music);
-    void releaseMusic();
+    void buildMusic(const MusicFactories &factories);
+    // The music's bus watch, which finds the music through theMainWidget.
+    static int musicBusWatch(GstBus *bus, GstMessage *message, void *);
 
-    // The music's parts, copied, until it is built. Loading GStreamer's plug-ins and probing
+    friend struct MusicProbe;  // tests read the music's pipeline through it
+
+    // The music's factories, copied, until it is built. Loading GStreamer's plug-ins and probing
     // the sound systems for a sink takes longer than drawing the whole menu: the music waits
     // for the menu's first frame (or, for a menu not shown, for the event loop).
     struct PendingMusic
@@ -62,6 +57,8 @@ private:
         QByteArray location, sink, source, decoder, converter, parser;
     };
     std::unique_ptr<PendingMusic> pendingMusic;
+    // None until the music is built, after the first frame.
+    std::unique_ptr<LoopingSound> music;
 };
 
 // The one main menu; the music's bus watch reaches the pipeline through it.

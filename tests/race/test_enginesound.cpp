@@ -21,9 +21,9 @@ namespace {
 const char *const committedEngine = SOUNDS_DIR "/engine.mp3";
 const QString noElement = QStringLiteral("One element could not be created\n");
 
-EngineSoundParts engineFrom(const char *location)
+EngineSoundFactories engineFrom(const char *location)
 {
-    EngineSoundParts parts;
+    EngineSoundFactories parts;
     parts.location = location;
     return parts;
 }
@@ -406,7 +406,7 @@ void EngineSoundTest::missingElementIsReportedOnceAndTheRaceRunsSilently_data()
 {
     QTest::addColumn<int>("missing");
     QTest::addColumn<int>("messages");
-    // In the order of EngineSoundParts' factories after the location.
+    // In the order of EngineSoundFactories' factories after the location.
     QTest::newRow("audio sink, not reported") << 0 << 0;
     QTest::newRow("file source") << 1 << 1;
     QTest::newRow("decoder") << 2 << 1;
@@ -419,7 +419,7 @@ void EngineSoundTest::missingElementIsReportedOnceAndTheRaceRunsSilently()
 {
     QFETCH(int, missing);
     QFETCH(int, messages);
-    EngineSoundParts parts = engineFrom(committedEngine);
+    EngineSoundFactories parts = engineFrom(committedEngine);
     const char **factories[] = {&parts.sink, &parts.source, &parts.decoder, &parts.converter, &parts.speed, &parts.parser};
     *factories[missing] = "nosuchplugin";
 

@@ -72,27 +72,29 @@ void MusicTest::menuBuildsTheMusicAndStartsItUnshown()
     std::unique_ptr<mainWidget> installed(new mainWidget(nullptr));
     QVERIFY(!installed->isVisible());
     QVERIFY(musicBuilt(installed.get()));
-    QCOMPARE(targetState(installed->musicPipeline), GST_STATE_PLAYING);
+    QCOMPARE(targetState(MusicProbe::pipeline(installed.get())), GST_STATE_PLAYING);
     gchar *location = nullptr;
-    g_object_get(installed->musicSource, "location", &location, nullptr);
+    g_object_get(MusicProbe::source(installed.get()), "location", &location, nullptr);
     // The installed file, from /opt/tarvola or the data folder (see test_soundfiles).
     QCOMPARE(QString::fromUtf8(location), QString::fromUtf8(installedSoundFile("gamemusic.mp3")));
     g_free(location);
-    QCOMPARE(QString::fromUtf8(GST_OBJECT_NAME(installed->musicPipeline)), QStringLiteral("pipeline"));
-    QCOMPARE(rowEndingAt(installed->musicSink),
+    QCOMPARE(QString::fromUtf8(GST_OBJECT_NAME(MusicProbe::pipeline(installed.get()))), QStringLiteral("pipeline"));
+    QCOMPARE(rowEndingAt(MusicProbe::sink(installed.get())),
              QStringList({"source", "parse", "decoder", "convert", "sink"}));
-    const QStringList factories{factoryOf(installed->musicSource), factoryOf(installed->musicParser),
-                                factoryOf(installed->musicDecoder), factoryOf(installed->musicConverter),
-                                factoryOf(installed->musicSink)};
+    const QStringList factories{factoryOf(MusicProbe::source(installed.get())),
+                                factoryOf(MusicProbe::parser(installed.get())),
+                                factoryOf(MusicProbe::decoder(installed.get())),
+                                factoryOf(MusicProbe::converter(installed.get())),
+                                factoryOf(MusicProbe::sink(installed.get()))};
     QCOMPARE(factories, QStringList({"filesrc", "mpegaudioparse", "mpg123audiodec", "audioconvert", "autoaudiosink"}));
     installed.reset();
 
     // With a file to play the music is heard, still unshown.
     std::unique_ptr<mainWidget> menu(new mainWidget(nullptr, musicFrom(committedMusic)));
     QVERIFY(musicBuilt(menu.get()));
-    QCOMPARE(targetState(menu->musicPipeline), GST_STATE_PLAYING);
-    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
-    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 0.2, 10000);
+    QCOMPARE(targetState(MusicProbe::pipeline(menu.get())), GST_STATE_PLAYING);
+    QVERIFY(settlesIn(MusicProbe::pipeline(menu.get()), GST_STATE_PLAYING));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(MusicProbe::pipeline(menu.get())) > 0.2, 10000);
     QVERIFY(!menu->isVisible());
 }
 
@@ -111,7 +113,7 @@ void MusicTest::shownMenuDrawsBeforeTheMusicIsBuilt()
         {
             if (event->type() == QEvent::Paint && !painted) {
                 painted = true;
-                musicBuiltBefore = menu->musicPipeline != nullptr;
+                musicBuiltBefore = MusicProbe::pipeline(menu) != nullptr;
             }
             return false;
         }
@@ -124,8 +126,8 @@ void MusicTest::shownMenuDrawsBeforeTheMusicIsBuilt()
     menu->removeEventFilter(&first);
     QVERIFY(first.painted);
     QVERIFY(!first.musicBuiltBefore);
-    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
-    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 0.2, 10000);
+    QVERIFY(settlesIn(MusicProbe::pipeline(menu), GST_STATE_PLAYING));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(MusicProbe::pipeline(menu)) > 0.2, 10000);
 }
 
 void MusicTest::uncheckedThenCheckedResumesWhereItPaused()
@@ -135,25 +137,25 @@ void MusicTest::uncheckedThenCheckedResumesWhereItPaused()
     menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QVERIFY(musicBuilt(menu));
-    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 1.5, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(MusicProbe::pipeline(menu)) > 1.5, 10000);
 
     clickMark(menu->musicCheck);
     QCOMPARE(menu->musicCheck->checkState(), Qt::Unchecked);
-    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PAUSED));
-    const double paused = positionSeconds(menu->musicPipeline);
+    QVERIFY(settlesIn(MusicProbe::pipeline(menu), GST_STATE_PAUSED));
+    const double paused = positionSeconds(MusicProbe::pipeline(menu));
     QVERIFY2(paused > 1.4, qPrintable(QString::number(paused)));
     QTest::qWait(1000);
-    const double held = positionSeconds(menu->musicPipeline);
+    const double held = positionSeconds(MusicProbe::pipeline(menu));
     QVERIFY2(qAbs(held - paused) < 0.05, qPrintable(QString("%1 then %2").arg(paused).arg(held)));
 
     clickMark(menu->musicCheck);
     QCOMPARE(menu->musicCheck->checkState(), Qt::Checked);
-    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
-    const double resumed = positionSeconds(menu->musicPipeline);
+    QVERIFY(settlesIn(MusicProbe::pipeline(menu), GST_STATE_PLAYING));
+    const double resumed = positionSeconds(MusicProbe::pipeline(menu));
     qInfo("paused at %.3f s, held %.3f s after 1 s, resumed at %.3f s", paused, held, resumed);
     QVERIFY2(resumed >= paused - 0.05 && resumed < paused + 0.5,
              qPrintable(QString("paused at %1, resumed at %2").arg(paused).arg(resumed)));
-    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > resumed + 0.3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(MusicProbe::pipeline(menu)) > resumed + 0.3, 10000);
 }
 
 // The rewind at the end of the file is the bus watch's, run by the application's event loop.
@@ -173,11 +175,11 @@ void MusicTest::shortFileLoopsWithoutEnd()
     QVERIFY(writeShortMp3(QString::fromUtf8(path), 1.0));
     std::unique_ptr<mainWidget> menu(new mainWidget(nullptr, musicFrom(path.constData())));
     QVERIFY(musicBuilt(menu.get()));
-    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
-    const QVector<qint64> restarts = restartsWithin(menu->musicPipeline, 5000, busyMs);
+    QVERIFY(settlesIn(MusicProbe::pipeline(menu.get()), GST_STATE_PLAYING));
+    const QVector<qint64> restarts = restartsWithin(MusicProbe::pipeline(menu.get()), 5000, busyMs);
     qInfo("%s", qPrintable(restartText(restarts)));
     QVERIFY2(restarts.size() >= 3, qPrintable(restartText(restarts)));
-    QCOMPARE(targetState(menu->musicPipeline), GST_STATE_PLAYING);
+    QCOMPARE(targetState(MusicProbe::pipeline(menu.get())), GST_STATE_PLAYING);
 }
 
 void MusicTest::missingFileIsReportedOncePerErrorAndTheMenuWorks()
@@ -262,10 +264,10 @@ void MusicTest::closingTheMenuReleasesTheMusic()
     mainWidget *menu = new mainWidget(nullptr, musicFrom(committedMusic));
     QCOMPARE(theMainWidget, menu);
     QVERIFY(musicBuilt(menu));
-    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
-    Released pipeline(menu->musicPipeline), bus(menu->musicBus), source(menu->musicSource),
-        parser(menu->musicParser), decoder(menu->musicDecoder), converter(menu->musicConverter),
-        sink(menu->musicSink);
+    QVERIFY(settlesIn(MusicProbe::pipeline(menu), GST_STATE_PLAYING));
+    Released pipeline(MusicProbe::pipeline(menu)), bus(MusicProbe::bus(menu)), source(MusicProbe::source(menu)),
+        parser(MusicProbe::parser(menu)), decoder(MusicProbe::decoder(menu)),
+        converter(MusicProbe::converter(menu)), sink(MusicProbe::sink(menu));
     QVERIFY(!pipeline.gone());
 
     menu->show();

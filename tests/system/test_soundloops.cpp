@@ -109,7 +109,7 @@ void SoundLoopsTest::engineLoopsWithoutAGap()
     QFETCH(int, milliseconds);
     QFETCH(int, loops);
     QFETCH(bool, driven);
-    EngineSoundParts parts;
+    EngineSoundFactories parts;
     parts.location = committedEngine;
     GameWindow game(true, 1, CarSettings(), parts);
     QVERIFY(game.waitUntilRunning());
@@ -147,21 +147,21 @@ void SoundLoopsTest::musicLoopsWithoutAGap()
     menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QVERIFY(musicBuilt(menu));
-    QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
-    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 0.2, 10000);
+    QVERIFY(settlesIn(MusicProbe::pipeline(menu), GST_STATE_PLAYING));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(MusicProbe::pipeline(menu)) > 0.2, 10000);
 
-    playLoopFrom(menu->musicPipeline, GstClockTime(48.5 * GST_SECOND));
-    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(menu->musicPipeline) > 48.7, 10000);
+    playLoopFrom(MusicProbe::pipeline(menu), GstClockTime(48.5 * GST_SECOND));
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(MusicProbe::pipeline(menu)) > 48.7, 10000);
     if (pausedFirst) {
         clickMark(menu->musicCheck);
-        QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PAUSED));
+        QVERIFY(settlesIn(MusicProbe::pipeline(menu), GST_STATE_PAUSED));
         QTest::qWait(500);
         clickMark(menu->musicCheck);
-        QVERIFY(settlesIn(menu->musicPipeline, GST_STATE_PLAYING));
-        QVERIFY2(positionSeconds(menu->musicPipeline) < 49.5, "resumed elsewhere than where it paused");
+        QVERIFY(settlesIn(MusicProbe::pipeline(menu), GST_STATE_PLAYING));
+        QVERIFY2(positionSeconds(MusicProbe::pipeline(menu)) < 49.5, "resumed elsewhere than where it paused");
         QTest::qWait(300);
     }
-    recordLoops(*server, menu->musicPipeline, 4000, 1);
+    recordLoops(*server, MusicProbe::pipeline(menu), 4000, 1);
 }
 
 QTEST_MAIN(SoundLoopsTest)
