@@ -1,10 +1,12 @@
-// One frame of the race: the chase camera, the track, the wheels, the truck and the crates,
-// then the lap gates and the three texts over the picture.
+// One frame of the race: the chase camera over the poses blended between the world's last two
+// steps, the truck, its wheels, the crates and the track, the ghost, then the map, the texts
+// and the touch controls over the picture. Also the lap gates at each step of the world.
 #include "race/glwidget.h"
 
 #include "world/trackinfo.h"
 #include "gfx/chasecamera.h"
 #include "world/laptiming.h"
+#include "world/raceworld.h"
 #include "overlay/racemap.h"
 #include "overlay/rimmedglyphs.h"
 #include "overlay/racetexts.h"
@@ -28,7 +30,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 {
     // Without a GL context the painter has nothing to paint with, and without a world there
     // is no race to show: nothing is drawn, and a view that cannot draw at all says so.
-    if (startFailed || openGLMissing() || !dynamicsWorld)
+    if (startFailed || openGLMissing() || !world)
         return;
 
     // The painter draws through the context's own paint device, not the view's: its programs
@@ -59,8 +61,7 @@ void GLWidget::paintEvent(QPaintEvent *)
     gl->glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, projectionMatrix);
 
     // Everything where it stands at this moment, between the last two steps of the world.
-    RacePose &shown = shownPose;
-    blendPoses(previousPose, currentPose, btScalar(stepPacer.sinceLastStep(tickClock())), shown);
+    const RacePose &shown = driveTick.blendShown();
     const btTransform &chassis = shown.chassis;
     const btQuaternion &orientation = shown.orientation;
     chaseCameraFollow(view, orientation, shown.camera.x(), shown.camera.y(), shown.camera.z());
@@ -128,12 +129,9 @@ void GLWidget::drawTruckBody(const btTransform &chassis, const btQuaternion &ori
 // the first copy to the last.
 void GLWidget::drawAtPlaces(ObjModel *model, const btTransform *places, int count, float view[16])
 {
-    // The model's own collision hull holds every vertex it draws (the margin and any collision
-    // scale only make it larger), in the model's coordinates.
-    btTransform identity;
-    identity.setIdentity();
+    // The model's own collision hull holds every vertex it draws, in the model's coordinates.
     btVector3 low, high;
-    model->body->getCollisionShape()->getAabb(identity, low, high);
+    model->bounds(low, high);
     const float boxLow[3] = {float(low.x()), float(low.y()), float(low.z())};
     const float boxHigh[3] = {float(high.x()), float(high.y()), float(high.z())};
 
@@ -156,24 +154,18 @@ void GLWidget::drawAtPlaces(ObjModel *model, const btTransform *places, int coun
     model->releaseArrays();
 }
 
-// The gates at one step of the world, at the time that step stands for: the lap that ends
-// and the next one share the instant, and a lap's time does not depend on how the display
-// or the ticks fell around it.
+// The gates at one step of the world, at the time that step stands for; a lap they complete
+// goes to the records.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
-                   checkpointPassed))
-        return;
-    const int lapMs = lapClock.restart(stepTime);
-    bestLapMs = bestLapAfter(bestLapMs, lapMs);
-    lapsCompleted += 1;
-    lapCompleted(lapMs, stepTime);
+    if (const std::optional<int> lapMs = lapTimer.timeLap(*trackInfo, position, stepTime))
+        lapCompleted(*lapMs, stepTime);
 }
 
 // Frames actually drawn, for the rate on screen.
 void GLWidget::countFrame()
 {
-    const qint64 now = tickClock();
+    const qint64 now = driveTick.tickClock();
     if (frameCount % 100 == 0) {
         fpsClock.start(now);
         frameCount = 0;
@@ -185,14 +177,14 @@ void GLWidget::drawMap(QPainter &painter)
 {
     if (textsShown != RaceTexts::all || !mapShown || !raceMap)
         return;
-    raceMap->draw(painter, size(), devicePixelRatioF(), shownPose.chassis, checkpointPassed);
+    raceMap->draw(painter, size(), devicePixelRatioF(), driveTick.shownPose.chassis, lapTimer.checkpointPassed);
 }
 
 // The three texts of the handset's race, and around them the speed, the laps driven and the
 // captions, each in a light rim. A baseline frame writes the three alone, plain.
 void GLWidget::drawTexts(QPainter &painter)
 {
-    const qint64 now = tickClock();
+    const qint64 now = driveTick.tickClock();
     frameRateShown = frameRate(frameCount, fpsClock.elapsedMs(now), frameRateShown);
     if (textsShown == RaceTexts::none)
         return;
@@ -206,13 +198,13 @@ void GLWidget::drawTexts(QPainter &painter)
     };
     const int h = height();
     write(frameRateTextPlace, frameRateText(frameRateShown));
-    write(lapTextPlace(h), lapTimeText(lapClock.elapsedMs(now)));
-    write(bestLapTextPlace(h), bestLapText(bestLapMs));
+    write(lapTextPlace(h), lapTimeText(lapTimer.lapClock.elapsedMs(now)));
+    write(bestLapTextPlace(h), bestLapText(lapTimer.bestLapMs));
     if (!all)
         return;
-    const QString speed = speedText(vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f);
+    const QString speed = speedText(world ? world->speedKmh() : 0.0f);
     write(speedTextPlace(width(), qRound(figureGlyphs->width(speed))), speed);
-    write(lapCountTextPlace(h), QString::number(lapsCompleted));
+    write(lapCountTextPlace(h), QString::number(lapTimer.lapsCompleted));
     captionGlyphs->draw(painter, labelPlace(lapTextPlace(h)), tr("lap"), ratio);
     captionGlyphs->draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
     captionGlyphs->draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);

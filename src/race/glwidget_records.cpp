@@ -10,6 +10,7 @@
 #include "overlay/racetexts.h"
 #include "overlay/recordtexts.h"
 #include "gfx/objmodel.h"
+#include "world/raceworld.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -26,13 +27,13 @@ void GLWidget::startRecords()
 GhostSample GLWidget::ghostSampleNow() const
 {
     float suspension[GhostSample::wheels] = {}, steering[GhostSample::wheels] = {}, spin[GhostSample::wheels] = {};
-    for (int i = 0; i < qMin(vehicle->getNumWheels(), GhostSample::wheels); ++i) {
-        const btWheelInfo &wheel = vehicle->getWheelInfo(i);
+    for (int i = 0; i < qMin(world->wheelCount(), GhostSample::wheels); ++i) {
+        const btWheelInfo &wheel = world->wheelInfo(i);
         suspension[i] = wheel.m_raycastInfo.m_suspensionLength;
         steering[i] = wheel.m_steering;
         spin[i] = wheel.m_rotation;
     }
-    return ghostSampleOf(currentPose.chassis, suspension, steering, spin, ghost.lastRecorded());
+    return ghostSampleOf(driveTick.currentPose.chassis, suspension, steering, spin, ghost.lastRecorded());
 }
 
 // At every step: the record read by now, if it has just come, and the ghost one step on.
@@ -76,15 +77,15 @@ void GLWidget::drawGhost(float view[16])
     if (!recordKeeper)
         return;
     WheelMount mounts[GhostSample::wheels];
-    const int wheels = qMin(vehicle->getNumWheels(), GhostSample::wheels);
+    const int wheels = qMin(world->wheelCount(), GhostSample::wheels);
     for (int i = 0; i < wheels; ++i) {
-        const btWheelInfo &wheel = vehicle->getWheelInfo(i);
+        const btWheelInfo &wheel = world->wheelInfo(i);
         mounts[i] = {wheel.m_chassisConnectionPointCS, wheel.m_wheelDirectionCS, wheel.m_wheelAxleCS};
     }
     btTransform chassis;
     btTransform wheelPlaces[GhostSample::wheels];
     if (wheels < GhostSample::wheels
-        || !ghost.placeAt(stepPacer.sinceLastStep(tickClock()), mounts, chassis, wheelPlaces))
+        || !ghost.placeAt(driveTick.stepPacer.sinceLastStep(driveTick.tickClock()), mounts, chassis, wheelPlaces))
         return;
 
     QOpenGLFunctions *gl = context()->contextHandle()->functions();
@@ -107,7 +108,7 @@ void GLWidget::drawRecordText(QPainter &painter)
     const qreal ratio = devicePixelRatioF();
     const QPointF place = recordTextPlace(height());
     figureGlyphs->draw(painter, place, lapRecordText(recordMs), ratio);
-    if (tickClock() < newRecordUntil) {
+    if (driveTick.tickClock() < newRecordUntil) {
         const QString announced = newRecordText(*recordMs);
         figureGlyphs->draw(painter, newRecordTextPlace(size(), qRound(figureGlyphs->width(announced))), announced,
                            ratio);

@@ -4,6 +4,7 @@
 
 #include "sound/clippedframes.h"
 #include "sound/soundpipeline.h"
+#include "world/raceworld.h"
 
 #include <QTimer>
 
@@ -65,9 +66,9 @@ void GLWidget::hideGame()
 
 void GLWidget::updateRate()
 {
-    if (!audioEnabled || !vehicle || !engineSpeed)
+    if (!audioEnabled || !world || !engineSpeed)
         return;
-    const double rate = engineRate(vehicle->getCurrentSpeedKmHour(), floatPropertyRange(engineSpeed, "speed"));
+    const double rate = engineRate(world->vehicle()->getCurrentSpeedKmHour(), floatPropertyRange(engineSpeed, "speed"));
     setPlaybackRate(engineSpeed, float(rate));
 }
 

@@ -179,15 +179,20 @@ void RaceTest::worldIsBuiltFromTheTuning()
     QVERIFY(world->getGravity() == btVector3(0, -10, 0));
     QCOMPARE(world->getNumCollisionObjects(), 32);
 
-    // Track first, then the chassis, then the thirty crates in order.
+    // Track first, then the chassis, then the thirty crates in order. The models only draw:
+    // none of them brings a body of its own.
     const QVector<ObjModel *> models = GameViewProbe::models(race.view);
     const btCollisionObjectArray &objects = world->getCollisionObjectArray();
-    QCOMPARE(objects[0], static_cast<btCollisionObject *>(models[0]->body));
+    btRigidBody *trackBody = GameViewProbe::trackBody(race.view);
+    QCOMPARE(objects[0], static_cast<btCollisionObject *>(trackBody));
     QCOMPARE(objects[1], static_cast<btCollisionObject *>(race.chassis()));
-    for (ObjModel *model : models.mid(1))
-        QVERIFY(!model->body->isInWorld());
-    QCOMPARE(models[0]->body->getFriction(), 1.0f);
-    QVERIFY(models[0]->body->isStaticObject());
+    for (ObjModel *model : models)
+        QVERIFY(!model->body);
+    QCOMPARE(trackBody->getFriction(), 1.0f);
+    QVERIFY(trackBody->isStaticObject());
+    QCOMPARE(trackBody->getCollisionShape()->getShapeType(), int(TRIANGLE_MESH_SHAPE_PROXYTYPE));
+    QVERIFY(trackBody->getCollisionShape()->getLocalScaling() == btVector3(10, 10, 10));
+    QVERIFY(race.place(trackBody).getOrigin() == btVector3(0.1f, 0.1f, 0.1f));
 
     btRigidBody *chassis = race.chassis();
     QCOMPARE(chassis->getInvMass(), 1.0f / tuning.chassisMass);
@@ -392,7 +397,7 @@ void RaceTest::resetPutsEveryBodyBackAtRest()
 {
     Race race(1);
     QVERIFY(race.start());
-    const btTransform trackPlace = race.place(GameViewProbe::models(race.view)[0]->body);
+    const btTransform trackPlace = race.place(GameViewProbe::trackBody(race.view));
     race.press(Qt::Key_W, "w");
     race.run(2);
     // Knock the tower about as a collision would.
@@ -422,7 +427,7 @@ void RaceTest::resetPutsEveryBodyBackAtRest()
         QVERIFY(crates[i]->getLinearVelocity().isZero());
         QVERIFY(crates[i]->getAngularVelocity().isZero());
     }
-    QVERIFY(sameTransform(race.place(GameViewProbe::models(race.view)[0]->body), trackPlace));
+    QVERIFY(sameTransform(race.place(GameViewProbe::trackBody(race.view)), trackPlace));
 
     // "w" is still held: the truck drives on from its start.
     race.run(3);
