@@ -18,9 +18,22 @@
 
 namespace {
 
+// The tuning as "Defaults" and "Apply" hand it over: the sliders' whole numbers, so 0.4
+// becomes 0, 2.3 becomes 2, 4.4 becomes 4 and 0.2 becomes 0.
+inline CarSettings sliderDefaults()
+{
+    CarSettings settings;
+    settings.suspensionRestLengthFront = 0;
+    settings.suspensionRestLengthRear = 0;
+    settings.rollInfluence = 0;
+    settings.suspensionDampingFront = settings.suspensionDampingRear = 2;
+    settings.suspensionCompressionFront = settings.suspensionCompressionRear = 4;
+    return settings;
+}
+
 struct WorldDriver
 {
-    explicit WorldDriver(int trackNumber, const CarSettings &tuning = CarSettings())
+    explicit WorldDriver(int trackNumber, const CarSettings &tuning = sliderDefaults())
         : track(createTrackInfo(trackNumber)), tuning(tuning)
     {
         ModelParts parts = makeModelParts(raceModelRecipes(*track).track);

@@ -66,7 +66,55 @@ float uprightness(const btTransform &chassis)
     return chassis.getBasis().getColumn(1).dot(btVector3(0, 1, 0));
 }
 
+// The chassis's start: the track's start position, turned about +y by the record's heading.
+btTransform chassisStart(int trackNumber)
+{
+    std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
+    btTransform start;
+    start.setIdentity();
+    start.setRotation(btQuaternion(btVector3(0, 1, 0), float(double(track->startHeading * 180.0f) / M_PI)));
+    start.setOrigin(track->startPosition);
+    return start;
+}
+
+float horizontalDistance(const btVector3 &a, const btVector3 &b)
+{
+    return std::hypot(a.x() - b.x(), a.z() - b.z());
+}
+
+// Level ground far below the track: a plane, since the wheels' rays slip through a box as
+// wide in places. It leaves the world before the world is torn down.
+struct LevelGround
+{
+    explicit LevelGround(btDiscreteDynamicsWorld *world)
+        : world(world), shape(btVector3(0, 1, 0), top),
+          body(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &shape))
+    {
+        world->addRigidBody(&body);
+    }
+    ~LevelGround() { world->removeRigidBody(&body); }
+
+    // Puts the truck, turned as at its start, just above the ground, at rest.
+    void placeTruck(btRigidBody *chassis) const
+    {
+        btTransform above = chassis->getWorldTransform();
+        above.setOrigin(btVector3(0, top + 2, 0));
+        chassis->setCenterOfMassTransform(above);
+        chassis->setInterpolationWorldTransform(above);
+        chassis->getMotionState()->setWorldTransform(above);
+        chassis->setLinearVelocity(btVector3(0, 0, 0));
+        chassis->setAngularVelocity(btVector3(0, 0, 0));
+    }
+
+    static constexpr float top = -300;
+    btDiscreteDynamicsWorld *world;
+    btStaticPlaneShape shape;
+    btRigidBody body;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(CarSettings)
 
 class WorldTest : public QObject
 {
@@ -74,6 +122,8 @@ class WorldTest : public QObject
 
 private slots:
     void initTestCase();
+    void worldIsBuiltFromTheTuning_data();
+    void worldIsBuiltFromTheTuning();
     void truckSettlesOnItsWheelsAtTheStart_data() { addTracks(); }
     void truckSettlesOnItsWheelsAtTheStart();
     void driveKeyTakesTheTruckAlongItsHeading_data() { addTracks(); }
@@ -84,6 +134,7 @@ private slots:
     void rightingPutsATruckOnItsRoofBackOnItsWheels();
     void crateTowerStands_data() { addTracks(); }
     void crateTowerStands();
+    void coastingTruckRollsToRestOnLevelGround();
     void lapAlongTheRoadCountsAtTheGates_data() { addTracks(); }
     void lapAlongTheRoadCountsAtTheGates();
 
@@ -100,6 +151,124 @@ void WorldTest::initTestCase()
 {
     // No display, and none needed.
     QVERIFY(qEnvironmentVariableIsEmpty("DISPLAY"));
+}
+
+void WorldTest::worldIsBuiltFromTheTuning_data()
+{
+    QTest::addColumn<int>("track");
+    QTest::addColumn<CarSettings>("tuning");
+
+    const CarSettings defaults = sliderDefaults();
+    QTest::newRow("defaults applied") << 1 << defaults;
+    CarSettings below = defaults;
+    below.massPosition = -1;
+    QTest::newRow("box below the centre of mass, Track 2") << 2 << below;
+    CarSettings distinct = defaults;
+    distinct.chassisMass = 1200;
+    distinct.suspensionRestLengthFront = 1;
+    distinct.suspensionRestLengthRear = 2;
+    distinct.suspensionStiffnessFront = 30;
+    distinct.suspensionStiffnessRear = 10;
+    distinct.suspensionDampingFront = 3;
+    distinct.suspensionDampingRear = 1;
+    distinct.suspensionCompressionFront = 5;
+    distinct.suspensionCompressionRear = 2;
+    distinct.frictionFront = 900;
+    distinct.frictionRear = 800;
+    distinct.rollInfluence = 1;
+    QTest::newRow("front and rear set apart, Track 3") << 3 << distinct;
+}
+
+void WorldTest::worldIsBuiltFromTheTuning()
+{
+    QFETCH(int, track);
+    QFETCH(CarSettings, tuning);
+    WorldDriver drive(track, tuning);
+    const RaceWorld &raceWorld = *drive.world;
+    btDiscreteDynamicsWorld *world = raceWorld.dynamicsWorld();
+    QVERIFY(world->getGravity() == btVector3(0, -10, 0));
+    QCOMPARE(world->getNumCollisionObjects(), 32);
+
+    // Track first, then the chassis, then the thirty crates in order.
+    const btCollisionObjectArray &objects = world->getCollisionObjectArray();
+    btRigidBody *trackBody = raceWorld.trackBody();
+    QCOMPARE(objects[0], static_cast<btCollisionObject *>(trackBody));
+    QCOMPARE(objects[1], static_cast<btCollisionObject *>(raceWorld.carChassis()));
+    QCOMPARE(trackBody->getFriction(), 1.0f);
+    QVERIFY(trackBody->isStaticObject());
+    QCOMPARE(trackBody->getCollisionShape()->getShapeType(), int(TRIANGLE_MESH_SHAPE_PROXYTYPE));
+    QVERIFY(trackBody->getCollisionShape()->getLocalScaling() == btVector3(10, 10, 10));
+    QVERIFY(WorldDriver::place(trackBody).getOrigin() == btVector3(0.1f, 0.1f, 0.1f));
+
+    btRigidBody *chassis = raceWorld.carChassis();
+    QCOMPARE(chassis->getInvMass(), 1.0f / tuning.chassisMass);
+    QCOMPARE(chassis->getFriction(), 0.5f);
+    QCOMPARE(chassis->getActivationState(), DISABLE_DEACTIVATION);
+    QVERIFY(sameTransform(WorldDriver::place(chassis), chassisStart(track)));
+    // Turned about y only: its x and z axes stay level.
+    QVERIFY(std::fabs(WorldDriver::place(chassis).getBasis().getColumn(0).y()) < 1e-6f);
+    QVERIFY(std::fabs(WorldDriver::place(chassis).getBasis().getColumn(2).y()) < 1e-6f);
+
+    auto *compound = static_cast<btCompoundShape *>(chassis->getCollisionShape());
+    QCOMPARE(compound->getShapeType(), int(COMPOUND_SHAPE_PROXYTYPE));
+    QCOMPARE(compound->getNumChildShapes(), 1);
+    const auto *box = static_cast<const btBoxShape *>(compound->getChildShape(0));
+    QCOMPARE(box->getShapeType(), int(BOX_SHAPE_PROXYTYPE));
+    QVERIFY(box->getHalfExtentsWithMargin() == btVector3(1, 0.5f, 2));
+    QVERIFY(compound->getChildTransform(0).getOrigin() == btVector3(0, tuning.massPosition, 0));
+    QVERIFY(compound->getChildTransform(0).getBasis() == btMatrix3x3::getIdentity());
+    btVector3 inertia(0, 0, 0);
+    compound->calculateLocalInertia(tuning.chassisMass, inertia);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(std::fabs(chassis->getLocalInertia()[i] - inertia[i]) <= 1e-3f * inertia[i]);
+
+    const QList<btRigidBody *> &crates = raceWorld.crates();
+    QCOMPARE(crates.size(), 30);
+    for (int i = 0; i < 30; ++i) {
+        btRigidBody *crate = crates[i];
+        QCOMPARE(objects[2 + i], static_cast<btCollisionObject *>(crate));
+        QCOMPARE(crate->getInvMass(), 1.0f / 20.0f);
+        QCOMPARE(crate->getFriction(), 40.0f);
+        QVERIFY(WorldDriver::place(crate).getOrigin() == crateStart(i));
+        QVERIFY(WorldDriver::place(crate).getBasis() == btMatrix3x3::getIdentity());
+        QVERIFY(static_cast<btBoxShape *>(crate->getCollisionShape())->getHalfExtentsWithMargin()
+                == btVector3(1, 1, 1));
+    }
+    QCOMPARE(WorldDriver::place(crates[29]).getOrigin().y(), 59.5029f);
+
+    btRaycastVehicle *vehicle = raceWorld.vehicle();
+    QCOMPARE(vehicle->getRightAxis(), 0);
+    QCOMPARE(vehicle->getUpAxis(), 1);
+    QCOMPARE(vehicle->getForwardAxis(), 2);
+    QCOMPARE(vehicle->getNumWheels(), 4);
+    const btVector3 connections[4] = {{0.8f, 0.6f, 0.7f}, {-0.8f, 0.6f, 0.7f}, {-0.8f, 0.6f, -1}, {0.8f, 0.6f, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const btWheelInfo &wheel = vehicle->getWheelInfo(i);
+        QVERIFY(wheel.m_chassisConnectionPointCS == connections[i]);
+        QVERIFY(wheel.m_wheelDirectionCS == btVector3(0, -1, 0));
+        QVERIFY(wheel.m_wheelAxleCS == btVector3(-1, 0, 0));
+        QCOMPARE(wheel.m_bIsFrontWheel, i < 2);
+        QCOMPARE(wheel.m_wheelsRadius, 0.5f);
+        const bool front = i < 2;
+        QCOMPARE(wheel.m_suspensionRestLength1,
+                 front ? tuning.suspensionRestLengthFront : tuning.suspensionRestLengthRear);
+        QCOMPARE(wheel.m_suspensionStiffness,
+                 front ? tuning.suspensionStiffnessFront : tuning.suspensionStiffnessRear);
+        QCOMPARE(wheel.m_wheelsDampingRelaxation,
+                 front ? tuning.suspensionDampingFront : tuning.suspensionDampingRear);
+        QCOMPARE(wheel.m_wheelsDampingCompression,
+                 front ? tuning.suspensionCompressionFront : tuning.suspensionCompressionRear);
+        QCOMPARE(wheel.m_frictionSlip, front ? tuning.frictionFront : tuning.frictionRear);
+        QCOMPARE(wheel.m_rollInfluence, tuning.rollInfluence);
+        QCOMPARE(wheel.m_maxSuspensionTravelCm, 500.0f);
+        QCOMPARE(wheel.m_maxSuspensionForce, 6000.0f);
+    }
+
+    // The world drives the vehicle: a step of the world alone gives it the chassis's speed.
+    QCOMPARE(vehicle->getCurrentSpeedKmHour(), 0.0f);
+    chassis->setLinearVelocity(10 * WorldDriver::place(chassis).getBasis().getColumn(2));
+    world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    QVERIFY2(std::fabs(vehicle->getCurrentSpeedKmHour() - 36) < 1, qPrintable(QString::number(vehicle->getCurrentSpeedKmHour())));
 }
 
 void WorldTest::truckSettlesOnItsWheelsAtTheStart()
@@ -232,12 +401,53 @@ void WorldTest::crateTowerStands()
         QVERIFY2(furthest <= 1.0f, qPrintable(QString("round %1: %2").arg(round).arg(furthest)));
         // Each crate on the one below, the lowest on the ground.
         for (int i = 0; i < 30; ++i) {
-            const float expected = float(trackdesign::crateGround + 1.0 + 2.0 * i);
+            const float resting = float(trackdesign::crateGround + 1.0 + 2.0 * i);
             const float y = WorldDriver::place(crates[i]).getOrigin().y();
-            QVERIFY2(std::fabs(y - expected) < 0.5f, qPrintable(QString("crate %1 at %2").arg(i).arg(y)));
+            QVERIFY2(y >= crateStart(i).y() - 0.5f && y < resting + 0.5f, qPrintable(QString("crate %1 at %2").arg(i).arg(y)));
         }
         drive.world->reset();
     }
+}
+
+// On level ground, "w" up to 50 km/h, then nothing held: the truck slows evenly to rest in
+// tens of seconds, as a real one out of gear does, and stays at rest.
+void WorldTest::coastingTruckRollsToRestOnLevelGround()
+{
+    WorldDriver drive(2, sliderDefaults());
+    LevelGround ground(drive.world->dynamicsWorld());
+    ground.placeTruck(drive.world->carChassis());
+    btRaycastVehicle *vehicle = drive.world->vehicle();
+    drive.run(3);
+    QVERIFY2(std::fabs(drive.position().y() - LevelGround::top) < 1, qPrintable(QString::number(drive.position().y())));
+
+    drive.keys.forward = true;
+    for (int tick = 0; tick < 60 * 10 && vehicle->getCurrentSpeedKmHour() < 50; ++tick)
+        drive.run(1.0 / 60);
+    drive.keys.forward = false;
+    QVERIFY2(vehicle->getCurrentSpeedKmHour() >= 50, qPrintable(QString::number(vehicle->getCurrentSpeedKmHour())));
+
+    // The speed each second until the truck stands, for two minutes at most.
+    QVector<float> speeds{vehicle->getCurrentSpeedKmHour()};
+    while (speeds.size() <= 120 && speeds.last() > 0.1f) {
+        drive.run(1);
+        speeds << vehicle->getCurrentSpeedKmHour();
+    }
+    const int seconds = speeds.size() - 1;
+    QString figures;
+    for (float speed : speeds)
+        figures += QString::number(speed, 'f', 1) + " ";
+    qInfo("50 km/h to rest in %d s: %s", seconds, qPrintable(figures));
+    QVERIFY2(seconds >= 15 && seconds <= 60, qPrintable(figures));
+    // Evenly: about as much speed lost in every whole second of it.
+    for (int i = 1; i < seconds - 1; ++i) {
+        const float lost = speeds[i - 1] - speeds[i];
+        QVERIFY2(lost > 0.5f * speeds[0] / seconds && lost < 2.0f * speeds[0] / seconds, qPrintable(figures));
+    }
+
+    const btVector3 stopped = drive.position();
+    drive.run(5);
+    const float crept = horizontalDistance(drive.position(), stopped);
+    QVERIFY2(crept < 0.05f, qPrintable(QString::number(crept)));
 }
 
 // A driver who aims at the road a few waypoints ahead, as the handset's player tilts it, with
