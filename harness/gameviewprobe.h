@@ -4,6 +4,7 @@
 // as a test needs it.
 #include "records/racerecords.h"
 #include "race/glwidget.h"
+#include "world/raceworld.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -17,8 +18,8 @@
 
 struct GameViewProbe
 {
-    static bool forwardHeld(const GLWidget *view) { return view->forwardHeld; }
-    static bool brakeHeld(const GLWidget *view) { return view->brakeHeld; }
+    static bool forwardHeld(const GLWidget *view) { return view->controls.forwardHeld(); }
+    static bool brakeHeld(const GLWidget *view) { return view->controls.brakeHeld(); }
     static bool backHeld(const GLWidget *view) { return view->controls.held(Control::Back); }
     static const RaceControls &controls(const GLWidget *view) { return view->controls; }
     static bool closeShown(const GLWidget *view) { return view->closeShown; }
@@ -28,25 +29,31 @@ struct GameViewProbe
     // The first frame is on the screen, and what the race starts after it has started.
     static bool startedInFull(const GLWidget *view) { return view->startedInFull; }
     static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
-    static bool lapClockRunning(const GLWidget *view) { return view->lapClock.isValid(); }
+    static bool lapClockRunning(const GLWidget *view) { return view->lapTimer.lapClock.isValid(); }
     static const float *projection(const GLWidget *view) { return view->projectionMatrix; }
-    static bool checkpointPassed(const GLWidget *view) { return view->checkpointPassed; }
-    static std::optional<int> bestLapMs(const GLWidget *view) { return view->bestLapMs; }
-    static void setBestLapMs(GLWidget *view, int ms) { view->bestLapMs = ms; }
+    static bool checkpointPassed(const GLWidget *view) { return view->lapTimer.checkpointPassed; }
+    static std::optional<int> bestLapMs(const GLWidget *view) { return view->lapTimer.bestLapMs; }
+    static void setBestLapMs(GLWidget *view, int ms) { view->lapTimer.bestLapMs = ms; }
     // The lap clock and the frame-rate clock as the next frame reads them.
-    static int lapElapsedMs(const GLWidget *view) { return view->lapClock.elapsedMs(view->tickClock()); }
-    static int fpsElapsedMs(const GLWidget *view) { return view->overlay->fpsClock().elapsedMs(view->tickClock()); }
+    static int lapElapsedMs(const GLWidget *view) { return view->lapTimer.lapClock.elapsedMs(view->driveTick.tickClock()); }
+    static int fpsElapsedMs(const GLWidget *view) { return view->overlay->fpsClock().elapsedMs(view->driveTick.tickClock()); }
     static int frameCount(const GLWidget *view) { return view->overlay->frameCount(); }
-    static int lapsCompleted(const GLWidget *view) { return view->lapsCompleted; }
+    static int lapsCompleted(const GLWidget *view) { return view->lapTimer.lapsCompleted; }
     static bool mapShown(const GLWidget *view) { return view->overlay->mapShown(); }
     static double frameRateShown(const GLWidget *view) { return view->overlay->frameRateShown(); }
-    static void passCheckpoint(GLWidget *view) { view->checkpointPassed = true; }
-    static bool hasWorld(const GLWidget *view) { return view->dynamicsWorld != nullptr; }
+    static void passCheckpoint(GLWidget *view) { view->lapTimer.checkpointPassed = true; }
+    static bool hasWorld(const GLWidget *view) { return view->world != nullptr; }
     static bool ticking(const GLWidget *view) { return view->tickTimer->isActive(); }
     static const CarSettings *carSettings(const GLWidget *view) { return view->carSettings; }
     static const TrackInfo *trackInfo(const GLWidget *view) { return view->trackInfo; }
     static bool audioEnabled(const GLWidget *view) { return view->audioEnabled; }
-    static QVector<float> camera(const GLWidget *view) { return {view->carX, view->carY, view->carZ}; }
+    // The chassis's point the camera follows: high above the origin until the world's first step.
+    static QVector<float> camera(const GLWidget *view)
+    {
+        if (!view->world)
+            return {0.0f, 100.0f, 0.0f};
+        return {view->world->carX(), view->world->carY(), view->world->carZ()};
+    }
     static GLuint program(const GLWidget *view) { return view->program; }
     static QVector<GLint> uniformLocations(const GLWidget *view)
     {
@@ -60,16 +67,22 @@ struct GameViewProbe
 
     // The race itself.
     static void tick(GLWidget *view) { view->paivita(); }
-    static btDiscreteDynamicsWorld *world(const GLWidget *view) { return view->dynamicsWorld; }
-    static btRaycastVehicle *vehicle(const GLWidget *view) { return view->vehicle; }
-    static btRigidBody *chassis(const GLWidget *view) { return view->carChassis; }
-    static const QList<btRigidBody *> &crates(const GLWidget *view) { return view->crates; }
+    static const RaceWorld *raceWorld(const GLWidget *view) { return view->world.get(); }
+    static btDiscreteDynamicsWorld *world(const GLWidget *view) { return view->world ? view->world->dynamicsWorld() : nullptr; }
+    static btRaycastVehicle *vehicle(const GLWidget *view) { return view->world ? view->world->vehicle() : nullptr; }
+    static btRigidBody *chassis(const GLWidget *view) { return view->world ? view->world->carChassis() : nullptr; }
+    static btRigidBody *trackBody(const GLWidget *view) { return view->world ? view->world->trackBody() : nullptr; }
+    static const QList<btRigidBody *> &crates(const GLWidget *view)
+    {
+        static const QList<btRigidBody *> none;
+        return view->world ? view->world->crates() : none;
+    }
     static QVector<ObjModel *> models(const GLWidget *view)
     {
         return {view->trackModel, view->truckModel, view->wheelModel, view->crateModel};
     }
-    static float accelX(const GLWidget *view) { return view->accelX; }
-    static float steering(const GLWidget *view) { return view->steering; }
+    static float accelX(const GLWidget *view) { return view->driveTick.accelX; }
+    static float steering(const GLWidget *view) { return view->driveTick.steering; }
     static bool keyboardSteering(const GLWidget *view) { return view->controls.steering() == Steering::Keys; }
     static bool accelerometerSteers(const GLWidget *view) { return view->controls.steering() == Steering::Accelerometer; }
     static Holding holding(const GLWidget *view) { return view->controls.holding(); }
@@ -79,20 +92,16 @@ struct GameViewProbe
     {
         view->controls.useSensorPatience(patience);
     }
-    static const RacePose &shownPose(const GLWidget *view) { return view->shownPose; }
-    static const RacePose &previousPose(const GLWidget *view) { return view->previousPose; }
-    static const RacePose &currentPose(const GLWidget *view) { return view->currentPose; }
+    static const RacePose &shownPose(const GLWidget *view) { return view->driveTick.shownPose; }
+    static const RacePose &previousPose(const GLWidget *view) { return view->driveTick.previousPose; }
+    static const RacePose &currentPose(const GLWidget *view) { return view->driveTick.currentPose; }
     // The lap gates for where the chassis stands, at this moment of the race's clock, as a
     // step of the world runs them.
     static void runGates(GLWidget *view)
     {
-        view->timeLap(view->vehicle->getChassisWorldTransform().getOrigin(), view->tickClock());
+        view->timeLap(view->world->vehicle()->getChassisWorldTransform().getOrigin(), view->driveTick.tickClock());
     }
     // The next frames draw the bodies where the test has just put them, not where the last
     // steps left them.
-    static void holdPose(GLWidget *view)
-    {
-        view->capturePose(view->currentPose);
-        view->previousPose = view->currentPose;
-    }
+    static void holdPose(GLWidget *view) { view->driveTick.holdPose(*view->world, false); }
 };

@@ -82,6 +82,9 @@ public:
     bool heldBy(ControlSource source, Control control) const;
     // The drive keys as the world's step takes them, every source together.
     DriveKeys driveKeys() const;
+    // "w" (or Up) and "p", held by any source.
+    bool forwardHeld() const { return driveKeys().forward; }
+    bool brakeHeld() const { return driveKeys().brake; }
 
     // The controllers' state, all of them read as one: "w" is the drive, Down the brake,
     // "r" the reset and Escape the leave, each pressed or let go as the Pad source; the

@@ -19,10 +19,7 @@ ObjModel::ObjModel(const QString &objPath, const QString &pngPath, float mass,
 
 ObjModel::ObjModel(ModelParts parts, const btVector3 &position, float friction)
 {
-    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-    context = QOpenGLContext::currentContext();
-
-    vertexCount = int(parts.vertices.size());
+    makeBuffers(parts);
     cells = std::move(parts.cells);
     mesh = parts.mesh.release();
     shape = parts.shape.release();
@@ -34,6 +31,23 @@ ObjModel::ObjModel(ModelParts parts, const btVector3 &position, float friction)
     btRigidBody::btRigidBodyConstructionInfo info(parts.recipe.mass, motionState, shape, parts.inertia);
     info.m_friction = friction;
     body = new btRigidBody(info);
+    // The records and the picture are the GL's now; the parts go, and their copies with them.
+}
+
+ObjModel::ObjModel(ModelParts parts, const btTransform &at)
+    : place(at)
+{
+    makeBuffers(parts);
+    cells = std::move(parts.cells);
+    mesh = parts.mesh.release();
+    shape = parts.shape.release();
+}
+
+void ObjModel::makeBuffers(const ModelParts &parts)
+{
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    context = QOpenGLContext::currentContext();
+    vertexCount = int(parts.vertices.size());
 
     gl->glGenBuffers(1, &vertexBuffer);
     gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -51,7 +65,6 @@ ObjModel::ObjModel(ModelParts parts, const btVector3 &position, float friction)
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
-    // The records and the picture are the GL's now; the parts go, and their copies with them.
 }
 
 ObjModel::~ObjModel()
@@ -62,12 +75,23 @@ ObjModel::~ObjModel()
         gl->glDeleteBuffers(1, &vertexBuffer);
         gl->glDeleteTextures(1, &texture);
     }
-    if (!bodyInWorld) {
+    if (body && !bodyInWorld) {
         delete body->getMotionState();
         delete body;
     }
     delete shape;
     delete mesh;
+}
+
+void ObjModel::bounds(btVector3 &low, btVector3 &high) const
+{
+    if (!shape) {
+        low = high = btVector3(0, 0, 0);
+        return;
+    }
+    btTransform identity;
+    identity.setIdentity();
+    shape->getAabb(identity, low, high);
 }
 
 void ObjModel::addBodyTo(btDynamicsWorld *world)
@@ -123,8 +147,9 @@ void ObjModel::placeAtBody(float matrix[16])
 {
     std::memcpy(matrixBackup, matrix, sizeof matrixBackup);
 
-    btTransform transform;
-    body->getMotionState()->getWorldTransform(transform);
+    btTransform transform = place;
+    if (body)
+        body->getMotionState()->getWorldTransform(transform);
     const btVector3 origin = transform.getOrigin();
     translateView(matrix, origin.x(), origin.y(), origin.z());
 

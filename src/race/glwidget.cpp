@@ -11,8 +11,7 @@
 #include "race/raceparts.h"
 #include "gfx/objmodel.h"
 #include "gfx/shaderprogram.h"
-
-#include <btBulletDynamicsCommon.h>
+#include "world/raceworld.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,19 +39,11 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
 
 GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, QWidget *parent,
                    const EngineSoundFactories &sound)
-    : QGLWidget(contextForRace(), parent, nullptr, Qt::WindowFlags()),
-      tuning()
+    : QGLWidget(contextForRace(), parent, nullptr, Qt::WindowFlags())
 {
     // The frame swaps the buffers itself once the painter has ended; a second, automatic
     // swap at the painter's end would show the undrawn buffer every other frame.
     setAutoBufferSwap(false);
-
-    tuning.m_suspensionStiffness = 5.88f;
-    tuning.m_suspensionCompression = 0.83f;
-    tuning.m_suspensionDamping = 0.88f;
-    tuning.m_maxSuspensionTravelCm = 500.0f;
-    tuning.m_frictionSlip = 10.5f;
-    tuning.m_maxSuspensionForce = 6000.0f;
 
     activeGameWidget = this;
 
@@ -111,20 +102,15 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
 
 void GLWidget::useTickClock(std::function<qint64()> clock)
 {
-    const qint64 before = tickClock ? tickClock() : 0;
-    tickClock = std::move(clock);
-    lastTick = tickClock();
-    stepPacer.start(lastTick);
-    framePacer.start(lastTick);
+    const qint64 before = driveTick.useClock(std::move(clock));
     // A lap or a frame count already running goes on with its time so far.
-    lapClock.moveToClock(before, lastTick);
-    overlay->moveToClock(before, lastTick);
+    lapTimer.lapClock.moveToClock(before, driveTick.lastTick);
+    overlay->moveToClock(before, driveTick.lastTick);
 }
 
 void GLWidget::useRefreshRate(double hertz)
 {
-    framePacer.setRefreshRate(hertz);
-    refreshRateChosen = true;
+    driveTick.useRefreshRate(hertz);
 }
 
 void GLWidget::useRaceTexts(RaceTexts which)
@@ -165,31 +151,12 @@ void GLWidget::failToStart(const QString &reason)
     });
 }
 
-// Torn down as it was built, backwards: the engine sound, the bodies, their shapes, the
-// world and its parts, then the models with their own shapes and GL objects.
+// Torn down as it was built, backwards: the engine sound, the world with its bodies and
+// shapes, then the models with their own shapes and GL objects.
 GLWidget::~GLWidget()
 {
     engineSound.reset();
-    if (dynamicsWorld) {
-        for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; --i) {
-            btCollisionObject *object = dynamicsWorld->getCollisionObjectArray()[i];
-            btRigidBody *body = btRigidBody::upcast(object);
-            if (body && body->getMotionState())
-                delete body->getMotionState();
-            dynamicsWorld->removeCollisionObject(object);
-            delete object;
-        }
-    }
-    for (int i = collisionShapes.size() - 1; i >= 0; --i)
-        delete collisionShapes[i];
-    collisionShapes.clear();
-    delete dynamicsWorld;
-    delete vehicleRaycaster;
-    delete vehicle;
-    delete solver;
-    delete broadphase;
-    delete dispatcher;
-    delete collisionConfiguration;
+    world.reset();
 
     // With the context current the models and the program release their GL objects now,
     // not only when the context goes; a view that never initialised GL has none.
@@ -202,7 +169,6 @@ GLWidget::~GLWidget()
     QOpenGLContext *glContext = context()->contextHandle();
     if (program && glContext && QOpenGLContext::currentContext() == glContext)
         glContext->functions()->glDeleteProgram(program);
-    crates.clear();
     // On a display without OpenGL the toolkit keeps the context object it failed to create:
     // its reset passes over an invalid context, so each refused race would leave one behind.
     // Nothing was made on the display for it, and nothing else holds it.
@@ -237,7 +203,7 @@ void GLWidget::initializeGL()
         return;
     connect(tickTimer, SIGNAL(timeout()), this, SLOT(paivita()));
     tickTimer->start();
-    lapClock.start(tickClock());
+    lapTimer.lapClock.start(driveTick.tickClock());
     glEnable(GL_DEPTH_TEST);
 
     program = buildShaderProgram(vertexShaderSource.constData(), fragmentShaderSource.constData());
@@ -253,18 +219,16 @@ void GLWidget::initializeGL()
 
     if (!buildWorld())
         return;
-    capturePose(currentPose);
-    previousPose = currentPose;
+    driveTick.holdPose(*world, false);
     // The first lap starts here, with the lap clock.
     records->startLap(ghostSampleNow());
 
     // The race's clock starts now: the first step is due 1/60 s after the world exists,
     // and the first frame at once.
-    lastTick = tickClock();
-    stepPacer.start(lastTick);
-    if (!refreshRateChosen && window()->windowHandle() && window()->windowHandle()->screen())
-        framePacer.setRefreshRate(window()->windowHandle()->screen()->refreshRate());
-    framePacer.start(lastTick);
+    std::optional<double> screenRate;
+    if (window()->windowHandle() && window()->windowHandle()->screen())
+        screenRate = window()->windowHandle()->screen()->refreshRate();
+    driveTick.start(screenRate);
 }
 
 // What the race starts once its first frame is on the screen, so that the player does not

@@ -3,12 +3,11 @@
 
 #include "sound/enginesound.h"
 #include "sound/gsttypes.h"
-#include "race/framepacer.h"
+#include "race/drivetick.h"
 #include "world/gameclock.h"
 #include "records/racerecords.h"
 #include "controls/racecontrols.h"
-#include "world/racepose.h"
-#include "race/steppacer.h"
+#include "world/laptimer.h"
 #include "overlay/raceoverlay.h"
 #include "race/racetouch.h"
 
@@ -21,17 +20,10 @@
 #include <memory>
 #include <optional>
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <LinearMath/btTransform.h>
 
-class btAxisSweep3;
-class btCollisionShape;
-class btCollisionDispatcher;
-class btDefaultCollisionConfiguration;
-class btDefaultVehicleRaycaster;
-class btDiscreteDynamicsWorld;
-class btRigidBody;
-class btSequentialImpulseConstraintSolver;
 class ObjModel;
+class RaceWorld;
 class QPushButton;
 class QTimer;
 class QTouchEvent;
@@ -40,8 +32,8 @@ struct RaceParts;
 struct TrackInfo;
 
 // The game view: one race, from the settings screen's "Apply" to the "Close" button.
-// It owns the physics world, the vehicle, the models and the engine sound, and races with
-// copies of the tuning and the track that the settings screen hands it.
+// It owns the physics world (with the vehicle), the models and the engine sound, and races
+// with copies of the tuning and the track that the settings screen hands it.
 class GLWidget : public QGLWidget
 {
     Q_OBJECT
@@ -102,7 +94,6 @@ private slots:
 private:
     void resetTrack();
     void rightTruck();
-    void holdPoseWhereTheTruckIs();
     bool buildWorld();
     void failToStart(const QString &reason);
     bool openGLMissing();
@@ -112,13 +103,11 @@ private:
     void releaseControl(ControlSource source, Control control);
     void releaseControls(ControlSource source);
     void act(Control control);
-    void takeHeldControls();
     void readControls(qint64 now);
     void drawAtPlaces(ObjModel *model, const btTransform *places, int count, float view[16]);
     void drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
                        const btQuaternion &chassisRotation, float view[16]);
     void timeLap(const btVector3 &position, qint64 stepTime);
-    void capturePose(RacePose &pose) const;
     void stepWorld();
     void scheduleNextTick(qint64 now);
     // What the overlay writes over this frame, as the race stands now.
@@ -141,27 +130,16 @@ private:
 
     // Every member starts as a race before its first frame has it: no world yet, nothing
     // held, no lap run, the camera high above the origin until the first tick.
-    btCollisionDispatcher *dispatcher = nullptr;
-    btSequentialImpulseConstraintSolver *solver = nullptr;
-    btDefaultCollisionConfiguration *collisionConfiguration = nullptr;
-    btDiscreteDynamicsWorld *dynamicsWorld = nullptr;
-    btAxisSweep3 *broadphase = nullptr;
-    btRaycastVehicle::btVehicleTuning tuning;
-    btDefaultVehicleRaycaster *vehicleRaycaster = nullptr;
-    btRaycastVehicle *vehicle = nullptr;
-    btRigidBody *carChassis = nullptr;
+    // The physics (the world, the vehicle, the crates), built with the models in initializeGL.
+    std::unique_ptr<RaceWorld> world;
     ObjModel *trackModel = nullptr;
     ObjModel *truckModel = nullptr;
     ObjModel *wheelModel = nullptr;
     float projectionMatrix[16] = {};
-    bool forwardHeld = false;
-    bool brakeHeld = false;
     bool audioEnabled = false;
-    Stopwatch lapClock;
-    std::optional<int> bestLapMs;  // none until the first lap is completed
-    int lapsCompleted = 0;  // in this race
+    // The lap clock, the best lap, the laps completed and the checkpoint of the running lap.
+    LapTimer lapTimer;
     TrackInfo *trackInfo = nullptr;  // the race's own copy, below
-    bool checkpointPassed = false;
     QTimer *tickTimer = nullptr;
     QTimer *rateTimer = nullptr;
     bool closeShown = false;
@@ -169,44 +147,25 @@ private:
     RaceTouch touch;
     QPushButton *closeButton = nullptr;
     GLuint program = 0;
-    float steering = 0.0f;
-    float carX = 0.0f;
-    float carY = 100.0f;
-    float carZ = 0.0f;
-    float accelX = 0.0f;
     GLint projectionLocation = -1;
     GLint matrixLocation = -1;
     float savedView[16] = {};
     GLint scaleLocation = -1;
     ObjModel *crateModel = nullptr;
-    QList<btRigidBody *> crates;
     CarSettings *carSettings = nullptr;  // the race's own copy, below
     // The engine sound, with its pipeline, bus and elements; none with audio off.
     std::unique_ptr<EngineSound> engineSound;
 
-    // Every shape the world's construction makes (the chassis compound and its box, the
-    // crates' boxes), deleted once when the race ends; the models own theirs.
-    QList<btCollisionShape *> collisionShapes;
-
-    // Who holds which control, the game controllers and the tilt sensors: `forwardHeld`,
-    // `brakeHeld` and `accelX` are what it gives.
+    // Who holds which control, the game controllers and the tilt sensors.
     RaceControls controls;
 
     // What the frame draws over the race with the painter: the map, the texts with the
     // frame rate's clock and count, the touch controls. Made with the view's font.
     std::unique_ptr<RaceOverlay> overlay;
 
-    std::function<qint64()> tickClock;
-    qint64 lastTick = 0;
-    StepPacer stepPacer;
-
-    // Frames come at most once per display refresh, and between two steps of the world
-    // they draw everything blended from the step before to the last one.
-    FramePacer framePacer;
-    bool refreshRateChosen = false;  // a test's rate, kept over the screen's
-    RacePose previousPose;
-    RacePose currentPose;
-    RacePose shownPose;  // what the last frame drew
+    // The race's clock, the pace of its steps and frames, the poses they draw, the tilt and
+    // the steering: what the drive tick keeps from one tick to the next.
+    DriveTick driveTick;
 
     // What the race is drawn with, and whether it failed to start: a view that failed
     // draws nothing, has no world and ticks no more.

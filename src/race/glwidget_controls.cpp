@@ -3,6 +3,7 @@
 #include "race/glwidget.h"
 
 #include "device/iioaccelerometer.h"
+#include "world/raceworld.h"
 
 #include <QKeyEvent>
 
@@ -17,13 +18,11 @@ void GLWidget::useGamepads(bool on)
     if (on && !firstFrameShown)
         return;
     controls.useGamepads(on);
-    takeHeldControls();
 }
 
 void GLWidget::pressControl(ControlSource source, Control control)
 {
     const bool fresh = controls.press(source, control);
-    takeHeldControls();
     if (fresh)
         act(control);
 }
@@ -31,13 +30,11 @@ void GLWidget::pressControl(ControlSource source, Control control)
 void GLWidget::releaseControl(ControlSource source, Control control)
 {
     controls.release(source, control);
-    takeHeldControls();
 }
 
 void GLWidget::releaseControls(ControlSource source)
 {
     controls.releaseAll(source);
-    takeHeldControls();
 }
 
 // The acting controls; the held ones act through the tick.
@@ -53,21 +50,13 @@ void GLWidget::act(Control control)
     }
 }
 
-void GLWidget::takeHeldControls()
-{
-    const DriveKeys keys = controls.driveKeys();
-    forwardHeld = keys.forward;
-    brakeHeld = keys.brake;
-}
-
-// The controllers and the sensor, then the tilt for this tick. A controller's press of
-// Escape may end the race: it acts last.
+// The controllers and the sensor, then the tilt for this tick and the steering it gives. A
+// controller's press of Escape may end the race: it acts last.
 void GLWidget::readControls(qint64 now)
 {
     const ControlSet pressed = controls.poll(now);
-    takeHeldControls();
-    const float speed = vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f;
-    accelX = controls.tilt(accelX, speed, double(now - lastTick) * 1e-9);
+    const float speed = world ? world->speedKmh() : 0.0f;
+    driveTick.steerBy(controls.tilt(driveTick.accelX, speed, double(now - driveTick.lastTick) * 1e-9));
     for (Control control : {Control::Reset, Control::Upright, Control::Leave})
         if (pressed.test(controlBit(control)))
             act(control);

@@ -1,10 +1,12 @@
-// One frame of the race: the chase camera, the track, the wheels, the truck and the crates,
-// then the overlay's map, texts and touch controls over the picture; and the lap gates.
+// One frame of the race: the chase camera over the poses blended between the world's last two
+// steps, the truck, its wheels, the crates and the track, the ghost, then the overlay's map,
+// texts and touch controls over the picture. Also the lap gates at each step of the world.
 #include "race/glwidget.h"
 
 #include "world/trackinfo.h"
 #include "gfx/chasecamera.h"
 #include "world/laptiming.h"
+#include "world/raceworld.h"
 #include "gfx/meshcells.h"
 #include "gfx/objmodel.h"
 #include "gfx/quaternionangle.h"
@@ -24,7 +26,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 {
     // Without a GL context the painter has nothing to paint with, and without a world there
     // is no race to show: nothing is drawn, and a view that cannot draw at all says so.
-    if (startFailed || openGLMissing() || !dynamicsWorld)
+    if (startFailed || openGLMissing() || !world)
         return;
 
     // The painter draws through the context's own paint device, not the view's: its programs
@@ -55,8 +57,7 @@ void GLWidget::paintEvent(QPaintEvent *)
     gl->glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, projectionMatrix);
 
     // Everything where it stands at this moment, between the last two steps of the world.
-    RacePose &shown = shownPose;
-    blendPoses(previousPose, currentPose, btScalar(stepPacer.sinceLastStep(tickClock())), shown);
+    const RacePose &shown = driveTick.blendShown();
     const btTransform &chassis = shown.chassis;
     const btQuaternion &orientation = shown.orientation;
     chaseCameraFollow(view, orientation, shown.camera.x(), shown.camera.y(), shown.camera.z());
@@ -83,7 +84,7 @@ void GLWidget::paintEvent(QPaintEvent *)
     drawGhost(view);
 
     // Frames actually drawn, for the rate on screen.
-    overlay->countFrame(tickClock());
+    overlay->countFrame(driveTick.tickClock());
     gl->glDisable(GL_DEPTH_TEST);
     // The painter's text shaders read only their own attributes; none of the models' arrays
     // stays switched on behind them.
@@ -123,12 +124,9 @@ void GLWidget::drawTruckBody(const btTransform &chassis, const btQuaternion &ori
 // the first copy to the last.
 void GLWidget::drawAtPlaces(ObjModel *model, const btTransform *places, int count, float view[16])
 {
-    // The model's own collision hull holds every vertex it draws (the margin and any collision
-    // scale only make it larger), in the model's coordinates.
-    btTransform identity;
-    identity.setIdentity();
+    // The model's own collision hull holds every vertex it draws, in the model's coordinates.
     btVector3 low, high;
-    model->body->getCollisionShape()->getAabb(identity, low, high);
+    model->bounds(low, high);
     const float boxLow[3] = {float(low.x()), float(low.y()), float(low.z())};
     const float boxHigh[3] = {float(high.x()), float(high.y()), float(high.z())};
 
@@ -151,18 +149,12 @@ void GLWidget::drawAtPlaces(ObjModel *model, const btTransform *places, int coun
     model->releaseArrays();
 }
 
-// The gates at one step of the world, at the time that step stands for: the lap that ends
-// and the next one share the instant, and a lap's time does not depend on how the display
-// or the ticks fell around it.
+// The gates at one step of the world, at the time that step stands for; a lap they complete
+// goes to the records.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (!passGates(position, trackInfo->startPosition, trackInfo->checkpoint, trackInfo->gateRadius,
-                   checkpointPassed))
-        return;
-    const int lapMs = lapClock.restart(stepTime);
-    bestLapMs = bestLapAfter(bestLapMs, lapMs);
-    lapsCompleted += 1;
-    lapCompleted(lapMs, stepTime);
+    if (const std::optional<int> lapMs = lapTimer.timeLap(*trackInfo, position, stepTime))
+        lapCompleted(*lapMs, stepTime);
 }
 
 // The overlay's values at this moment: the race's texts, the truck on the map, and the touch
@@ -172,16 +164,16 @@ OverlayFrame GLWidget::overlayFrame() const
     OverlayFrame frame;
     frame.viewSize = size();
     frame.pixelRatio = devicePixelRatioF();
-    frame.now = tickClock();
-    frame.lapMs = lapClock.elapsedMs(frame.now);
-    frame.bestLapMs = bestLapMs;
-    frame.lapsCompleted = lapsCompleted;
-    frame.speedKmh = vehicle ? float(vehicle->getCurrentSpeedKmHour()) : 0.0f;
+    frame.now = driveTick.tickClock();
+    frame.lapMs = lapTimer.lapClock.elapsedMs(frame.now);
+    frame.bestLapMs = lapTimer.bestLapMs;
+    frame.lapsCompleted = lapTimer.lapsCompleted;
+    frame.speedKmh = world ? world->speedKmh() : 0.0f;
     if (records->kept())
         frame.recordMs = records->recordMs();
     frame.newRecordAnnounced = records->newRecordAnnounced(frame.now);
-    frame.chassis = shownPose.chassis;
-    frame.checkpointPassed = checkpointPassed;
+    frame.chassis = driveTick.shownPose.chassis;
+    frame.checkpointPassed = lapTimer.checkpointPassed;
     frame.touchControlsShown = touch.controlsShown();
     frame.keysSteer = controls.steering() == Steering::Keys;
     for (int i = 0; i < controlCount; ++i)

@@ -8,6 +8,7 @@
 #include "world/trackinfo.h"
 #include "overlay/recordtexts.h"
 #include "gfx/objmodel.h"
+#include "world/raceworld.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -23,13 +24,13 @@ void GLWidget::startRecords()
 GhostSample GLWidget::ghostSampleNow() const
 {
     float suspension[GhostSample::wheels] = {}, steering[GhostSample::wheels] = {}, spin[GhostSample::wheels] = {};
-    for (int i = 0; i < qMin(vehicle->getNumWheels(), GhostSample::wheels); ++i) {
-        const btWheelInfo &wheel = vehicle->getWheelInfo(i);
+    for (int i = 0; i < qMin(world->wheelCount(), GhostSample::wheels); ++i) {
+        const btWheelInfo &wheel = world->wheelInfo(i);
         suspension[i] = wheel.m_raycastInfo.m_suspensionLength;
         steering[i] = wheel.m_steering;
         spin[i] = wheel.m_rotation;
     }
-    return ghostSampleOf(currentPose.chassis, suspension, steering, spin, records->lastRecorded());
+    return ghostSampleOf(driveTick.currentPose.chassis, suspension, steering, spin, records->lastRecorded());
 }
 
 // A race keeping no records records no ghost either.
@@ -52,15 +53,15 @@ void GLWidget::drawGhost(float view[16])
     if (!records->kept())
         return;
     WheelMount mounts[GhostSample::wheels];
-    const int wheels = qMin(vehicle->getNumWheels(), GhostSample::wheels);
+    const int wheels = qMin(world->wheelCount(), GhostSample::wheels);
     for (int i = 0; i < wheels; ++i) {
-        const btWheelInfo &wheel = vehicle->getWheelInfo(i);
+        const btWheelInfo &wheel = world->wheelInfo(i);
         mounts[i] = {wheel.m_chassisConnectionPointCS, wheel.m_wheelDirectionCS, wheel.m_wheelAxleCS};
     }
     btTransform chassis;
     btTransform wheelPlaces[GhostSample::wheels];
     if (wheels < GhostSample::wheels
-        || !records->ghostPlaces(stepPacer.sinceLastStep(tickClock()), mounts, chassis, wheelPlaces))
+        || !records->ghostPlaces(driveTick.stepPacer.sinceLastStep(driveTick.tickClock()), mounts, chassis, wheelPlaces))
         return;
 
     QOpenGLFunctions *gl = context()->contextHandle()->functions();

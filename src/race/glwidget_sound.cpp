@@ -1,6 +1,8 @@
 // The race's engine sound as the view drives it: the rate every 2 s, stopped at Close.
 #include "race/glwidget.h"
 
+#include "world/raceworld.h"
+
 #include <glib.h>
 
 #include <QTimer>
@@ -25,9 +27,9 @@ void GLWidget::hideGame()
 
 void GLWidget::updateRate()
 {
-    if (!audioEnabled || !vehicle || !engineSound)
+    if (!audioEnabled || !world || !engineSound)
         return;
-    engineSound->followSpeed(vehicle->getCurrentSpeedKmHour());
+    engineSound->followSpeed(world->vehicle()->getCurrentSpeedKmHour());
 }
 
 // Nothing in the game calls it: the engine sound from its beginning again.

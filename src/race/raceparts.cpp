@@ -3,8 +3,6 @@
 #include "world/trackinfo.h"
 #include "overlay/racetexts.h"
 
-#include <btBulletDynamicsCommon.h>
-
 RaceModelRecipes raceModelRecipes(const TrackInfo &track)
 {
     return {
@@ -13,20 +11,6 @@ RaceModelRecipes raceModelRecipes(const TrackInfo &track)
         {QStringLiteral(":/textures/rengas.obj"), QStringLiteral(":/textures/rengas.png"), 0, 10},
         {QStringLiteral(":/textures/cube.obj"), QStringLiteral(":/textures/cube.png"), 20, 1},
     };
-}
-
-WorldParts::WorldParts() = default;
-WorldParts::~WorldParts() = default;
-WorldParts::WorldParts(WorldParts &&) noexcept = default;
-WorldParts &WorldParts::operator=(WorldParts &&) noexcept = default;
-
-WorldParts makeWorldParts()
-{
-    WorldParts parts;
-    parts.collisionConfiguration = std::make_unique<btDefaultCollisionConfiguration>();
-    parts.broadphase = std::make_unique<btAxisSweep3>(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 16384);
-    parts.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    return parts;
 }
 
 QFont raceFigureFont(QFont base)

@@ -2,14 +2,12 @@
 
 #include "overlay/rimmedglyphs.h"
 #include "gfx/modelparts.h"
+#include "world/worldparts.h"
 
 #include <QFont>
 
 #include <memory>
 
-class btAxisSweep3;
-class btDefaultCollisionConfiguration;
-class btSequentialImpulseConstraintSolver;
 struct TrackInfo;
 
 // The race's four models as recipes: the track of the record, the truck, its wheel and the
@@ -19,23 +17,6 @@ struct RaceModelRecipes
     ModelRecipe track, truck, wheel, crate;
 };
 RaceModelRecipes raceModelRecipes(const TrackInfo &track);
-
-// The world's machinery, which no setting of the truck changes: the collision configuration
-// with its pools, the broadphase over the whole track and the solver. Their pools are
-// megabytes the kernel hands out page by page, a few milliseconds that need not be the
-// player's.
-struct WorldParts
-{
-    WorldParts();
-    ~WorldParts();
-    WorldParts(WorldParts &&) noexcept;
-    WorldParts &operator=(WorldParts &&) noexcept;
-
-    std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;
-    std::unique_ptr<btAxisSweep3> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-};
-WorldParts makeWorldParts();
 
 // The race's two letterings over a view's own font: the figures, and the captions smaller.
 QFont raceFigureFont(QFont base);

@@ -1,6 +1,8 @@
-// A race's physics and its tick: the world built from the tuning, the truck standing,
-// driving, steering by tilt and by keys, braking and reset, the crate tower, the pace of
-// the simulation against the clock, the accelerometer line, and what a race gives back.
+// A race's physics in its view and its tick: the world built from the tuning the view was
+// given, the truck standing, driving, steering by tilt and by keys, braking and reset, the
+// pace of the simulation against the clock, the accelerometer line, and what a race gives
+// back. The world alone, the crate tower and coasting are checked without a display, in
+// test_world.
 #include "bulletblocks.h"
 #include "race.h"
 
@@ -9,12 +11,14 @@
 #include "gfx/objmodel.h"
 
 #include "roadfollower.h"
+#include "worlddriver.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -51,36 +55,6 @@ float horizontalDistance(const btVector3 &a, const btVector3 &b)
     return std::hypot(a.x() - b.x(), a.z() - b.z());
 }
 
-// Level ground far below the track: a plane, since the wheels' rays slip through a box as
-// wide in places. It leaves the world before the race is torn down.
-struct LevelGround
-{
-    explicit LevelGround(btDiscreteDynamicsWorld *world)
-        : world(world), shape(btVector3(0, 1, 0), top),
-          body(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &shape))
-    {
-        world->addRigidBody(&body);
-    }
-    ~LevelGround() { world->removeRigidBody(&body); }
-
-    // Puts the truck, turned as at its start, just above the ground, at rest.
-    void placeTruck(btRigidBody *chassis) const
-    {
-        btTransform above = chassis->getWorldTransform();
-        above.setOrigin(btVector3(0, top + 2, 0));
-        chassis->setCenterOfMassTransform(above);
-        chassis->setInterpolationWorldTransform(above);
-        chassis->getMotionState()->setWorldTransform(above);
-        chassis->setLinearVelocity(btVector3(0, 0, 0));
-        chassis->setAngularVelocity(btVector3(0, 0, 0));
-    }
-
-    static constexpr float top = -300;
-    btDiscreteDynamicsWorld *world;
-    btStaticPlaneShape shape;
-    btRigidBody body;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(CarSettings)
@@ -106,9 +80,6 @@ private slots:
     void standingTruckAnswersTheKeysAfterEveryReset();
     void truckLeftAloneStaysPut_data() { addTracks(); }
     void truckLeftAloneStaysPut();
-    void coastingTruckRollsToRestOnLevelGround();
-    void crateTowerStands_data() { addTracks(); }
-    void crateTowerStands();
     void simulationKeepsToTheClock_data();
     void simulationKeepsToTheClock();
     void accelerometerLines_data();
@@ -148,6 +119,9 @@ void RaceTest::worldIsBuiltFromTheTuning_data()
                              defaults.suspensionDampingRear, defaults.suspensionCompressionFront,
                              defaults.frictionRear, defaults.massPosition}),
              QVector<float>({0, 0, 0, 20, 2, 4, 1000, 1}));
+    // And so the tuning the world is checked with without a display: every field the same.
+    const CarSettings withoutDisplay = sliderDefaults();
+    QVERIFY(std::memcmp(&defaults, &withoutDisplay, sizeof defaults) == 0);
     QTest::newRow("defaults applied") << 1 << defaults;
     CarSettings below = defaults;
     below.massPosition = -1;
@@ -175,89 +149,39 @@ void RaceTest::worldIsBuiltFromTheTuning()
     Race race(track, tuning);
     QVERIFY(race.start());
 
+    // The view's world is the race's one world, built from the tuning the view was given (the
+    // world's own construction is checked without a display, in test_world): track first,
+    // then the chassis, then the thirty crates. The models only draw: none of them brings a
+    // body of its own.
     btDiscreteDynamicsWorld *world = GameViewProbe::world(race.view);
-    QVERIFY(world->getGravity() == btVector3(0, -10, 0));
     QCOMPARE(world->getNumCollisionObjects(), 32);
-
-    // Track first, then the chassis, then the thirty crates in order.
-    const QVector<ObjModel *> models = GameViewProbe::models(race.view);
     const btCollisionObjectArray &objects = world->getCollisionObjectArray();
-    QCOMPARE(objects[0], static_cast<btCollisionObject *>(models[0]->body));
+    QCOMPARE(objects[0], static_cast<btCollisionObject *>(GameViewProbe::trackBody(race.view)));
     QCOMPARE(objects[1], static_cast<btCollisionObject *>(race.chassis()));
-    for (ObjModel *model : models.mid(1))
-        QVERIFY(!model->body->isInWorld());
-    QCOMPARE(models[0]->body->getFriction(), 1.0f);
-    QVERIFY(models[0]->body->isStaticObject());
+    const QList<btRigidBody *> &crates = GameViewProbe::crates(race.view);
+    QCOMPARE(crates.size(), 30);
+    for (int i = 0; i < 30; ++i)
+        QCOMPARE(objects[2 + i], static_cast<btCollisionObject *>(crates[i]));
+    for (ObjModel *model : GameViewProbe::models(race.view))
+        QVERIFY(!model->body);
 
     btRigidBody *chassis = race.chassis();
     QCOMPARE(chassis->getInvMass(), 1.0f / tuning.chassisMass);
-    QCOMPARE(chassis->getFriction(), 0.5f);
-    QCOMPARE(chassis->getActivationState(), DISABLE_DEACTIVATION);
     QVERIFY(sameTransform(race.place(chassis), chassisStart(track)));
-    // Turned about y only: its x and z axes stay level.
-    QVERIFY(std::fabs(race.place(chassis).getBasis().getColumn(0).y()) < 1e-6f);
-    QVERIFY(std::fabs(race.place(chassis).getBasis().getColumn(2).y()) < 1e-6f);
-
-    auto *compound = static_cast<btCompoundShape *>(chassis->getCollisionShape());
-    QCOMPARE(compound->getShapeType(), int(COMPOUND_SHAPE_PROXYTYPE));
-    QCOMPARE(compound->getNumChildShapes(), 1);
-    const auto *box = static_cast<const btBoxShape *>(compound->getChildShape(0));
-    QCOMPARE(box->getShapeType(), int(BOX_SHAPE_PROXYTYPE));
-    QVERIFY(box->getHalfExtentsWithMargin() == btVector3(1, 0.5f, 2));
+    const auto *compound = static_cast<const btCompoundShape *>(chassis->getCollisionShape());
     QVERIFY(compound->getChildTransform(0).getOrigin() == btVector3(0, tuning.massPosition, 0));
-    QVERIFY(compound->getChildTransform(0).getBasis() == btMatrix3x3::getIdentity());
-    btVector3 inertia(0, 0, 0);
-    compound->calculateLocalInertia(tuning.chassisMass, inertia);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(std::fabs(chassis->getLocalInertia()[i] - inertia[i]) <= 1e-3f * inertia[i]);
-
-    const QList<btRigidBody *> &crates = GameViewProbe::crates(race.view);
-    QCOMPARE(crates.size(), 30);
-    for (int i = 0; i < 30; ++i) {
-        btRigidBody *crate = crates[i];
-        QCOMPARE(objects[2 + i], static_cast<btCollisionObject *>(crate));
-        QCOMPARE(crate->getInvMass(), 1.0f / 20.0f);
-        QCOMPARE(crate->getFriction(), 40.0f);
-        QVERIFY(race.place(crate).getOrigin() == crateStart(i));
-        QVERIFY(race.place(crate).getBasis() == btMatrix3x3::getIdentity());
-        QVERIFY(static_cast<btBoxShape *>(crate->getCollisionShape())->getHalfExtentsWithMargin()
-                == btVector3(1, 1, 1));
-    }
-    QCOMPARE(race.place(crates[29]).getOrigin().y(), 59.5029f);
-
     btRaycastVehicle *vehicle = GameViewProbe::vehicle(race.view);
-    QCOMPARE(vehicle->getRightAxis(), 0);
-    QCOMPARE(vehicle->getUpAxis(), 1);
-    QCOMPARE(vehicle->getForwardAxis(), 2);
     QCOMPARE(vehicle->getNumWheels(), 4);
-    const btVector3 connections[4] = {{0.8f, 0.6f, 0.7f}, {-0.8f, 0.6f, 0.7f}, {-0.8f, 0.6f, -1}, {0.8f, 0.6f, -1}};
     for (int i = 0; i < 4; ++i) {
         const btWheelInfo &wheel = vehicle->getWheelInfo(i);
-        QVERIFY(wheel.m_chassisConnectionPointCS == connections[i]);
-        QVERIFY(wheel.m_wheelDirectionCS == btVector3(0, -1, 0));
-        QVERIFY(wheel.m_wheelAxleCS == btVector3(-1, 0, 0));
-        QCOMPARE(wheel.m_bIsFrontWheel, i < 2);
-        QCOMPARE(wheel.m_wheelsRadius, 0.5f);
         const bool front = i < 2;
         QCOMPARE(wheel.m_suspensionRestLength1,
                  front ? tuning.suspensionRestLengthFront : tuning.suspensionRestLengthRear);
         QCOMPARE(wheel.m_suspensionStiffness,
                  front ? tuning.suspensionStiffnessFront : tuning.suspensionStiffnessRear);
-        QCOMPARE(wheel.m_wheelsDampingRelaxation,
-                 front ? tuning.suspensionDampingFront : tuning.suspensionDampingRear);
-        QCOMPARE(wheel.m_wheelsDampingCompression,
-                 front ? tuning.suspensionCompressionFront : tuning.suspensionCompressionRear);
         QCOMPARE(wheel.m_frictionSlip, front ? tuning.frictionFront : tuning.frictionRear);
         QCOMPARE(wheel.m_rollInfluence, tuning.rollInfluence);
-        QCOMPARE(wheel.m_maxSuspensionTravelCm, 500.0f);
-        QCOMPARE(wheel.m_maxSuspensionForce, 6000.0f);
     }
-
-    // The world drives the vehicle: a step of the world alone gives it the chassis's speed.
-    QCOMPARE(vehicle->getCurrentSpeedKmHour(), 0.0f);
-    chassis->setLinearVelocity(10 * race.place(chassis).getBasis().getColumn(2));
-    world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
-    QVERIFY2(std::fabs(vehicle->getCurrentSpeedKmHour() - 36) < 1, qPrintable(QString::number(vehicle->getCurrentSpeedKmHour())));
 }
 
 void RaceTest::truckSettlesThenDrivesForward()
@@ -392,7 +316,7 @@ void RaceTest::resetPutsEveryBodyBackAtRest()
 {
     Race race(1);
     QVERIFY(race.start());
-    const btTransform trackPlace = race.place(GameViewProbe::models(race.view)[0]->body);
+    const btTransform trackPlace = race.place(GameViewProbe::trackBody(race.view));
     race.press(Qt::Key_W, "w");
     race.run(2);
     // Knock the tower about as a collision would.
@@ -422,7 +346,7 @@ void RaceTest::resetPutsEveryBodyBackAtRest()
         QVERIFY(crates[i]->getLinearVelocity().isZero());
         QVERIFY(crates[i]->getAngularVelocity().isZero());
     }
-    QVERIFY(sameTransform(race.place(GameViewProbe::models(race.view)[0]->body), trackPlace));
+    QVERIFY(sameTransform(race.place(GameViewProbe::trackBody(race.view)), trackPlace));
 
     // "w" is still held: the truck drives on from its start.
     race.run(3);
@@ -479,72 +403,6 @@ void RaceTest::truckLeftAloneStaysPut()
     race.run(10);
     const float movedAfterReset = horizontalDistance(race.position(), start);
     QVERIFY2(movedAfterReset < 0.3f, qPrintable(QString::number(movedAfterReset)));
-}
-
-// On level ground, "w" up to 50 km/h, then nothing held: the truck slows evenly to rest in
-// tens of seconds, as a real one out of gear does, and stays at rest.
-void RaceTest::coastingTruckRollsToRestOnLevelGround()
-{
-    Race race(2);
-    QVERIFY(race.start());
-    LevelGround ground(GameViewProbe::world(race.view));
-    ground.placeTruck(race.chassis());
-    btRaycastVehicle *vehicle = GameViewProbe::vehicle(race.view);
-    race.run(3);
-    QVERIFY2(std::fabs(race.position().y() - LevelGround::top) < 1, qPrintable(QString::number(race.position().y())));
-
-    race.press(Qt::Key_W, "w");
-    for (int tick = 0; tick < 60 * 10 && vehicle->getCurrentSpeedKmHour() < 50; ++tick)
-        race.run(1.0 / 60);
-    race.release(Qt::Key_W, "w");
-    QVERIFY2(vehicle->getCurrentSpeedKmHour() >= 50, qPrintable(QString::number(vehicle->getCurrentSpeedKmHour())));
-
-    // The speed each second until the truck stands, for two minutes at most.
-    QVector<float> speeds{vehicle->getCurrentSpeedKmHour()};
-    while (speeds.size() <= 120 && speeds.last() > 0.1f) {
-        race.run(1);
-        speeds << vehicle->getCurrentSpeedKmHour();
-    }
-    const int seconds = speeds.size() - 1;
-    QString figures;
-    for (float speed : speeds)
-        figures += QString::number(speed, 'f', 1) + " ";
-    qInfo("50 km/h to rest in %d s: %s", seconds, qPrintable(figures));
-    QVERIFY2(seconds >= 15 && seconds <= 60, qPrintable(figures));
-    // Evenly: about as much speed lost in every whole second of it.
-    for (int i = 1; i < seconds - 1; ++i) {
-        const float lost = speeds[i - 1] - speeds[i];
-        QVERIFY2(lost > 0.5f * speeds[0] / seconds && lost < 2.0f * speeds[0] / seconds, qPrintable(figures));
-    }
-
-    const btVector3 stopped = race.position();
-    race.run(5);
-    const float crept = horizontalDistance(race.position(), stopped);
-    QVERIFY2(crept < 0.05f, qPrintable(QString::number(crept)));
-}
-
-void RaceTest::crateTowerStands()
-{
-    QFETCH(int, track);
-    Race race(track);
-    QVERIFY(race.start());
-    const QList<btRigidBody *> &crates = GameViewProbe::crates(race.view);
-
-    // Ten seconds from the start, and ten more after a reset has stacked the tower again.
-    for (int round = 0; round < 2; ++round) {
-        float furthest = 0;
-        for (int tick = 0; tick < 600; ++tick) {
-            race.run(1.0 / 60);
-            for (btRigidBody *crate : crates) {
-                const btVector3 at = race.place(crate).getOrigin();
-                furthest = std::max(furthest, std::hypot(at.x() - 10.0f, at.z() - 40.0f));
-            }
-        }
-        QVERIFY2(furthest <= 1.0f, qPrintable(QString("round %1: %2").arg(round).arg(furthest)));
-        for (int i = 0; i < 30; ++i)
-            QVERIFY2(race.place(crates[i]).getOrigin().y() >= crateStart(i).y() - 0.5f, qPrintable(QString::number(i)));
-        race.press(Qt::Key_R, "r");
-    }
 }
 
 // Ten seconds of ticks at a steady rate, each second after a stall of the event loop:
