@@ -108,11 +108,11 @@ void RecordStoreTest::recordTextIsPlainAndReadsBack()
 {
     const LapRecord record = sampleRecord(2, 28933);
     const QByteArray text = recordText(record);
-    QVERIFY2(text.startsWith("tarvola lap record 1\ntrack 2\ntime 28.933\ndate 2026-12-18T20:51:24Z\n"
-                             "chassisMass 900\nenginePower 2500\n"),
+    QVERIFY2(text.startsWith("tarvola lap record 2\ntrack 2\ntime 28.933\ndate 2026-12-18T20:51:24Z\n"
+                             "ghost none\nchassisMass 900\nenginePower 2500\n"),
              text.constData());
     QVERIFY(text.contains("\nrollInfluence 0.25\n"));
-    QCOMPARE(text.count('\n'), 20);
+    QCOMPARE(text.count('\n'), 21);
     QString error;
     const std::optional<LapRecord> back = parseRecordText(text, 2, &error);
     QVERIFY2(back, qPrintable(error));
@@ -124,36 +124,87 @@ void RecordStoreTest::recordTextIsPlainAndReadsBack()
     // A lap of under a second and one of over 100 s keep their three decimals.
     QVERIFY(recordText(sampleRecord(1, 905)).contains("\ntime 0.905\n"));
     QVERIFY(recordText(sampleRecord(1, 100500)).contains("\ntime 100.500\n"));
+    QVERIFY(back->namesGhost && !back->ghost);
     // Comments and blank lines a player adds are read past.
     QVERIFY(parseRecordText(text + "\n# my best\n", 2, nullptr));
+
+    // A record kept with its ghost names the ghost file by its length and CRC-32.
+    LapRecord withGhost = record;
+    withGhost.ghost = GhostSeal{48213, 0x09a0c31fu};
+    const QByteArray sealed = recordText(withGhost);
+    QVERIFY2(sealed.contains("\ndate 2026-12-18T20:51:24Z\nghost 48213 09a0c31f\nchassisMass 900\n"), sealed.constData());
+    const std::optional<LapRecord> sealedBack = parseRecordText(sealed, 2, &error);
+    QVERIFY2(sealedBack && sealedBack->ghost, qPrintable(error));
+    QCOMPARE(sealedBack->ghost->bytes, qint64(48213));
+    QCOMPARE(sealedBack->ghost->crc, 0x09a0c31fu);
+
+    // A record of the first format, as games before this one wrote it, still reads; its ghost
+    // is the one of its time.
+    const QByteArray firstFormat = "tarvola lap record 1\ntrack 2\ntime 28.933\ndate 2026-12-18T20:51:24Z\n"
+                                   "chassisMass 900\nenginePower 2500\nbrakePower 200\nwheelRadius 0.5\n"
+                                   "frictionFront 1000\nfrictionRear 1000\nsuspensionStiffnessRear 20\n"
+                                   "suspensionDampingRear 2.29999995\nsuspensionCompressionRear 4.4000001\n"
+                                   "suspensionStiffnessFront 20\nsuspensionDampingFront 2.29999995\n"
+                                   "suspensionCompressionFront 4.4000001\nrollInfluence 0.25\n"
+                                   "suspensionRestLengthFront 0.400000006\nsuspensionRestLengthRear 0.400000006\n"
+                                   "massPosition 1\n";
+    const std::optional<LapRecord> old = parseRecordText(firstFormat, 2, &error);
+    QVERIFY2(old, qPrintable(error));
+    QVERIFY(!old->namesGhost);
+    QCOMPARE(old->lapMs, 28933);
+    QCOMPARE(old->date, record.date);
+    QCOMPARE(old->tuning.enginePower, 2500.0f);
+    QCOMPARE(old->tuning.suspensionDampingRear, 2.3f);
+    // A ghost line is no part of the first format.
+    QVERIFY(!parseRecordText(QByteArray(firstFormat).replace("massPosition 1\n", "massPosition 1\nghost none\n"), 2,
+                             nullptr));
 }
 
 void RecordStoreTest::damagedRecordTexts_data()
 {
+    // Each text with the reason a player is told, which names the line or the key.
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
     const QByteArray good = recordText(sampleRecord(1, 28933));
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("binary") << QByteArray("\x00\xff\x13garbage", 10);
-    QTest::newRow("another version") << QByteArray(good).replace("record 1\n", "record 2\n");
-    QTest::newRow("another track") << QByteArray(good).replace("track 1\n", "track 3\n");
-    QTest::newRow("cut in half") << good.left(good.size() / 2);
-    QTest::newRow("time without milliseconds") << QByteArray(good).replace("28.933", "28.9");
-    QTest::newRow("negative time") << QByteArray(good).replace("28.933", "-28.933");
-    QTest::newRow("no time") << QByteArray(good).replace("time 28.933\n", "");
-    QTest::newRow("zero time") << QByteArray(good).replace("28.933", "0.000");
-    QTest::newRow("two times") << QByteArray(good).replace("time 28.933\n", "time 28.933\ntime 20.000\n");
-    QTest::newRow("bad date") << QByteArray(good).replace("2026-12-18", "2026-13-45");
-    QTest::newRow("tuning not a number") << QByteArray(good).replace("enginePower 2500", "enginePower fast");
-    QTest::newRow("tuning infinite") << QByteArray(good).replace("enginePower 2500", "enginePower inf");
-    QTest::newRow("unknown line") << good + "turbo 1\n";
+    const QString notFirst = "its first line is not \"tarvola lap record 2\"";
+    QTest::newRow("empty") << QByteArray() << notFirst;
+    QTest::newRow("binary") << QByteArray("\x00\xff\x13garbage", 10) << notFirst;
+    QTest::newRow("a later version") << QByteArray(good).replace("record 2\n", "record 3\n") << notFirst;
+    QTest::newRow("no version") << QByteArray(good).replace("tarvola lap record 2\n", "") << notFirst;
+    QTest::newRow("another track") << QByteArray(good).replace("track 1\n", "track 3\n") << "line 2 names another track";
+    QTest::newRow("cut in half") << good.left(good.size() / 2) << "";
+    QTest::newRow("cut after a line") << good.left(good.lastIndexOf('\n', good.size() / 2) + 1) << "it gives no ";
+    QTest::newRow("time without milliseconds") << QByteArray(good).replace("28.933", "28.9") << "line 3 is not a lap time";
+    QTest::newRow("negative time") << QByteArray(good).replace("28.933", "-28.933") << "line 3 is not a lap time";
+    QTest::newRow("no time") << QByteArray(good).replace("time 28.933\n", "") << "it gives no time";
+    QTest::newRow("zero time") << QByteArray(good).replace("28.933", "0.000") << "its lap took no time";
+    QTest::newRow("two times") << QByteArray(good).replace("time 28.933\n", "time 28.933\ntime 20.000\n")
+                               << "line 4 gives time a second time";
+    QTest::newRow("bad date") << QByteArray(good).replace("2026-12-18", "2026-13-45") << "line 4 is not a date";
+    QTest::newRow("tuning not a number") << QByteArray(good).replace("enginePower 2500", "enginePower fast")
+                                         << "line 7 is not a number";
+    QTest::newRow("tuning infinite") << QByteArray(good).replace("enginePower 2500", "enginePower inf")
+                                     << "line 7 is not a number";
+    QTest::newRow("unknown line") << good + "turbo 1\n" << "line 22 is not part of a record";
+    // Sixteen tuning lines, one key twice and another missing: counting them is not enough.
+    QTest::newRow("a key twice and another missing")
+        << QByteArray(good).replace("frictionRear 1000\n", "frictionFront 1000\n") << "line 11 gives frictionFront a second time";
+    QTest::newRow("a tuning key missing") << QByteArray(good).replace("frictionRear 1000\n", "") << "it gives no frictionRear";
+    QTest::newRow("no ghost line") << QByteArray(good).replace("ghost none\n", "") << "it gives no ghost";
+    QTest::newRow("ghost of no file") << QByteArray(good).replace("ghost none\n", "ghost 12 kilobytes\n")
+                                      << "line 5 names no ghost file";
+    QTest::newRow("ghost named twice") << QByteArray(good).replace("ghost none\n", "ghost none\nghost 10 0000abcd\n")
+                                       << "line 6 gives ghost a second time";
 }
 
 void RecordStoreTest::damagedRecordTexts()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
     QString error;
     QVERIFY(!parseRecordText(text, 1, &error));
     QVERIFY(!error.isEmpty());
+    QVERIFY2(error.startsWith(reason), qPrintable(error));
 }
 
 void RecordStoreTest::onlyAFasterLapReplacesTheRecord()
