@@ -40,6 +40,8 @@ void stopBeforeRename()
 
 void waitBeforeRename()
 {
+    std::puts("before rename");
+    std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(waitBeforeRenameMs));
 }
 
