@@ -577,10 +577,10 @@ std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QStr
                 return refuse(error, where + QStringLiteral(" is not a lap time"));
             record.lapMs = match.captured(1).toInt() * 1000 + match.captured(2).toInt();
         } else if (key == "date") {
-            record.date = QDateTime::fromString(value, Qt::ISODate);
-            if (!record.date.isValid())
+            // In UTC as it is written again, and within the years the text can hold.
+            record.date = QDateTime::fromString(value, Qt::ISODate).toUTC();
+            if (!record.date.isValid() || record.date.date().year() < 1 || record.date.date().year() > 9999)
                 return refuse(error, where + QStringLiteral(" is not a date"));
-            record.date = record.date.toUTC();
         } else if (key == "ghost") {
             const QRegularExpressionMatch match = ghostPattern.match(value);
             if (value != QLatin1String("none") && !match.hasMatch())
