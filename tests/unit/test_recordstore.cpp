@@ -364,6 +364,10 @@ void RecordStoreTest::killedAtAnySystemCallLeavesTheOldPairOrTheNew()
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     if (strace.isEmpty())
         QSKIP("strace is not installed (setup.sh installs it)");
+    QProcess probe;
+    probe.start(strace, {"-qq", "-o", "/dev/null", "true"});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        QSKIP(qPrintable("strace cannot trace a program here: " + QString::fromLocal8Bit(probe.readAllStandardError())));
     QFETCH(QString, before);
     QFETCH(int, ghostSteps);
     QTemporaryDir home;
