@@ -33,6 +33,7 @@ packages="
   sway wtype grim
   clang libclang-rt-14-dev
   scdoc librsvg2-bin groff-base man-db file
+  strace
   debhelper dpkg-dev fakeroot lintian appstream
 "
 if [ "${1:-}" = soak ]; then

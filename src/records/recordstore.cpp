@@ -2,17 +2,24 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <atomic>
+#include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +30,12 @@ void (*beforeRename)() = nullptr;
 // far larger is none of the game's.
 const qint64 largestRecordFile = 64 * 1024;
 const qint64 largestGhostFile = 8 * 1024 * 1024;
-// Another game writes a record in milliseconds; one that holds the lock for longer is stuck.
-const int lockWaitMs = 5000;
+// How often a game waiting for the lock looks again.
+const int lockPollMs = 20;
 
-const QByteArray versionLine = QByteArrayLiteral("tarvola lap record ") + QByteArray::number(recordFormatVersion);
+const QByteArray versionPrefix = QByteArrayLiteral("tarvola lap record ");
+const QByteArray versionLine = versionPrefix + QByteArray::number(recordFormatVersion);
+const char lockName[] = "records.lock";
 
 const struct
 {
@@ -58,23 +67,454 @@ std::optional<LapRecord> refuse(QString *error, const QString &why)
     return std::nullopt;
 }
 
-// The whole file, or nothing when it is not there; `tooLarge` when it is larger than it may be.
-std::optional<QByteArray> readWhole(const QString &path, qint64 largest, bool &tooLarge, QString &failure)
+// A system's failure as a player reads it.
+QString inWords(int error)
 {
-    tooLarge = false;
-    QFile file(path);
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = file.errorString();
-        return QByteArray();
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("the disk is full");
+    case EDQUOT:
+        return QStringLiteral("the disk quota is used up");
+    case EFBIG:
+        return QStringLiteral("the file would grow past the largest this system allows");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission is denied");
+    case EIO:
+        return QStringLiteral("the disk failed to read or write");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
     }
-    const QByteArray bytes = file.read(largest + 1);
-    tooLarge = bytes.size() > largest;
-    return bytes;
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("a link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("not a plain file");
+}
+
+// A file descriptor with one owner, closed when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        reset();
+        fd = other.fd;
+        other.fd = -1;
+        return *this;
+    }
+    int get() const { return fd; }
+    bool valid() const { return fd >= 0; }
+    void reset()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    // Closes it, with the error a close reports (a write the disk refused late).
+    int close()
+    {
+        const int result = ::close(fd);
+        fd = -1;
+        return result;
+    }
+
+private:
+    int fd;
+};
+
+// What stands under a name in the folder, not following a link: 0 when nothing does.
+mode_t entryMode(int dir, const QByteArray &name)
+{
+    struct stat entry;
+    return ::fstatat(dir, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 ? entry.st_mode : 0;
+}
+
+struct ReadFile
+{
+    enum Found { absent, file, notFile, failed } found = absent;
+    QByteArray bytes;
+    bool tooLarge = false;
+    QString why;  // what stands there instead of a file, or why it cannot be opened
+};
+
+// A regular file of the folder read whole. A pipe is opened without waiting for a writer and
+// a link is not followed: either is told apart by what stands there and passed over.
+ReadFile readRegular(int dir, const QByteArray &name, qint64 largest)
+{
+    ReadFile read;
+    Descriptor fd(::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        const int error = errno;
+        if (error == ENOENT)
+            return read;
+        const mode_t mode = entryMode(dir, name);
+        read.found = mode && !S_ISREG(mode) ? ReadFile::notFile : ReadFile::failed;
+        read.why = read.found == ReadFile::notFile ? kindOf(mode) : inWords(error);
+        return read;
+    }
+    struct stat status;
+    if (::fstat(fd.get(), &status) != 0) {
+        read.found = ReadFile::failed;
+        read.why = inWords(errno);
+        return read;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        read.found = ReadFile::notFile;
+        read.why = kindOf(status.st_mode);
+        return read;
+    }
+    read.found = ReadFile::file;
+    // The length the file says is only a hint: what is read is bounded by `largest` alone.
+    read.bytes.resize(int(qBound<qint64>(0, status.st_size, largest) + 1));
+    qint64 have = 0;
+    while (have < read.bytes.size()) {
+        const ssize_t got = ::read(fd.get(), read.bytes.data() + have, size_t(read.bytes.size() - have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            read.found = ReadFile::failed;
+            read.why = inWords(errno);
+            read.bytes.clear();
+            return read;
+        }
+        if (got == 0)
+            break;
+        have += got;
+        if (have == read.bytes.size() && have <= largest)
+            read.bytes.resize(int(qMin(largest + 1, have * 2)));
+    }
+    read.bytes.resize(int(have));
+    read.tooLarge = have > largest;
+    return read;
+}
+
+// Writes a new file in the folder, every byte checked written, and synced to the disk; on a
+// failure the file is removed and `error` holds why.
+bool writeSynced(int dir, const QByteArray &name, const QByteArray &bytes, int &error)
+{
+    Descriptor fd(::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
+        error = errno;
+        return false;
+    }
+    bool whole = true;
+    const char *at = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t put = ::write(fd.get(), at, left);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            error = put < 0 ? errno : ENOSPC;
+            whole = false;
+            break;
+        }
+        at += put;
+        left -= size_t(put);
+    }
+    if (whole && ::fsync(fd.get()) != 0) {
+        error = errno;
+        whole = false;
+    }
+    if (fd.close() != 0 && whole) {
+        error = errno;
+        whole = false;
+    }
+    if (!whole)
+        ::unlinkat(dir, name.constData(), 0);
+    return whole;
+}
+
+// A rename is on the disk once the folder is synced.
+void syncFolder(int dir)
+{
+    ::fsync(dir);
+}
+
+// Renames the entry itself (a file, a link, a pipe or a folder: never followed, never copied)
+// to a name beside it that the game does not read and nothing else holds; the name, or none.
+std::optional<QByteArray> putAsideEntry(int dir, const QByteArray &name)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QByteArray aside = name + (n == 1 ? QByteArray(".damaged") : ".damaged-" + QByteArray::number(n));
+        if (::renameat2(dir, name.constData(), dir, aside.constData(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        // A file system that cannot rename without replacing: the lock keeps other games out
+        // between the look and the rename.
+        if (errno != EINVAL && errno != ENOSYS)
+            return std::nullopt;
+        if (entryMode(dir, aside))
+            continue;
+        if (::renameat(dir, name.constData(), dir, aside.constData()) == 0)
+            return aside;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The lock every game on the machine takes before it writes records: a kernel lock (flock) on
+// records.lock, which the kernel lets go when the process ends however it ends, so no dead
+// game holds it whatever the file holds. The owner removes the file as it lets go; a game
+// that locked a file just removed takes the new one. The owner's process id is written into
+// it for earlier versions of the game, which read it to tell a stale lock.
+class FolderLock
+{
+public:
+    FolderLock(int dir, const QString &folder) : dir(dir), folder(folder) {}
+    ~FolderLock()
+    {
+        if (onFile && fd.valid())
+            ::unlinkat(dir, lockName, 0);
+        fd.reset();
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    enum class State { held, busy, failed };
+    State take(int waitMs, QString &why)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            const State state = tryOnce(why);
+            if (state != State::busy || std::chrono::steady_clock::now() >= deadline)
+                return state;
+            std::this_thread::sleep_for(std::chrono::milliseconds(lockPollMs));
+        }
+    }
+
+private:
+    State tryOnce(QString &why)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (lockFolderItself)
+                return lockFolder(why);
+            Descriptor file(
+                ::openat(dir, lockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+            if (!file.valid()) {
+                const int error = errno;
+                const mode_t mode = entryMode(dir, lockName);
+                if (mode && !S_ISREG(mode)) {
+                    notAFile(mode);
+                    continue;
+                }
+                // A lock this game may not open is no lock of a game of this user's: stale.
+                if (error == EACCES && !removedUnreadable && ::unlinkat(dir, lockName, 0) == 0) {
+                    removedUnreadable = true;
+                    continue;
+                }
+                why = inWords(error);
+                return State::failed;
+            }
+            struct stat held;
+            if (::fstat(file.get(), &held) != 0) {
+                why = inWords(errno);
+                return State::failed;
+            }
+            if (!S_ISREG(held.st_mode)) {
+                notAFile(held.st_mode);
+                continue;
+            }
+            if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EWOULDBLOCK || errno == EINTR)
+                    return State::busy;
+                why = inWords(errno);
+                return State::failed;
+            }
+            struct stat now;
+            if (::fstatat(dir, lockName, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != held.st_ino
+                || now.st_dev != held.st_dev)
+                continue;
+            const QByteArray owner = QByteArray::number(qint64(::getpid())) + "\n\n"
+                                   + QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(file.get(), 0) != 0
+                || ::write(file.get(), owner.constData(), size_t(owner.size())) != ssize_t(owner.size())) {
+                // A full disk: the kernel's lock holds all the same.
+            }
+            fd = std::move(file);
+            onFile = true;
+            return State::held;
+        }
+        return State::busy;
+    }
+
+    // records.lock is not a file (a folder, a pipe, a link): it cannot be locked without being
+    // followed or waited on, so every game locks the folder itself.
+    void notAFile(mode_t mode)
+    {
+        recordMessage(QStringLiteral("%1/%2 is %3, not a file; the games lock the folder itself instead")
+                          .arg(folder, QString::fromLatin1(lockName), kindOf(mode)));
+        lockFolderItself = true;
+    }
+
+    State lockFolder(QString &why)
+    {
+        Descriptor folderFd(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folderFd.valid() || ::flock(folderFd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK || errno == EINTR)
+                return State::busy;
+            why = inWords(errno);
+            return State::failed;
+        }
+        fd = std::move(folderFd);
+        return State::held;
+    }
+
+    const int dir;
+    const QString folder;
+    Descriptor fd;
+    bool onFile = false;
+    bool lockFolderItself = false;
+    bool removedUnreadable = false;
+};
+
+// The names of one track's files in the folder.
+struct TrackFiles
+{
+    explicit TrackFiles(int track)
+        : record("track" + QByteArray::number(track) + ".record"), ghost("track" + QByteArray::number(track) + ".ghost"),
+          recordNew(record + ".new"), ghostNew(ghost + ".new")
+    {
+    }
+    const QByteArray record, ghost, recordNew, ghostNew;
+};
+
+QString pathOf(const QString &folder, const QByteArray &name)
+{
+    return folder + '/' + QFile::decodeName(name);
+}
+
+// A file of the folder that cannot be read: renamed aside when this game holds the lock (so
+// that no other game is writing it at the moment), else only said.
+void setAside(int dir, const QString &folder, const QByteArray &name, const QString &why, bool locked)
+{
+    const QString path = pathOf(folder, name);
+    const std::optional<QByteArray> aside = locked ? putAsideEntry(dir, name) : std::nullopt;
+    if (aside)
+        recordMessage(QStringLiteral("%1 cannot be read (%2); it is kept as %3, and the game goes on without it")
+                          .arg(path, why, pathOf(folder, *aside)));
+    else if (locked)
+        recordMessage(QStringLiteral("%1 cannot be read (%2), nor moved aside; the game goes on without it")
+                          .arg(path, why));
+    else
+        recordMessage(QStringLiteral("%1 cannot be read (%2); the game goes on without it").arg(path, why));
+}
+
+// Says what stands where a file should be, once, and whether it could be opened at all.
+bool sayUnreadable(const QString &folder, const QByteArray &name, const ReadFile &read, const QString &without)
+{
+    const QString path = pathOf(folder, name);
+    if (read.found == ReadFile::notFile)
+        recordMessage(QStringLiteral("%1 is %2, not a file; the game passes it over").arg(path, read.why));
+    else if (read.found == ReadFile::failed)
+        recordMessage(QStringLiteral("%1 cannot be opened (%2); %3").arg(path, read.why, without));
+    return read.found == ReadFile::notFile || read.found == ReadFile::failed;
+}
+
+std::optional<LapRecord> readRecord(int dir, const QString &folder, int track, bool locked)
+{
+    const TrackFiles names(track);
+    const ReadFile read = readRegular(dir, names.record, largestRecordFile);
+    if (read.found == ReadFile::absent
+        || sayUnreadable(folder, names.record, read, QStringLiteral("track %1 has no record").arg(track)))
+        return std::nullopt;
+    QString error = QStringLiteral("it is larger than a record");
+    const std::optional<LapRecord> record = read.tooLarge ? std::nullopt : parseRecordText(read.bytes, track, &error);
+    if (!record)
+        setAside(dir, folder, names.record, error, locked);
+    return record;
+}
+
+// The ghost of a record. A record of format 2 names its ghost: the ghost file when it is that
+// one, else the waiting "track1.ghost.new" when a game was killed after renaming the record
+// into place and before the ghost followed it; the ghost is then renamed into place, as that
+// game would have. What stands under the ghost's name beside a record that names none is
+// what such a game left of the lap before; a record of format 1 takes a ghost of its time.
+std::optional<GhostLap> readGhost(int dir, const QString &folder, const LapRecord &record, bool locked)
+{
+    const TrackFiles names(record.track);
+    const QString noGhost = QStringLiteral("there is no ghost to race");
+    if (record.namesGhost && !record.ghost) {
+        if (locked && S_ISREG(entryMode(dir, names.ghost)))
+            ::unlinkat(dir, names.ghost.constData(), 0);
+        return std::nullopt;
+    }
+    ReadFile read = readRegular(dir, names.ghost, largestGhostFile);
+    const auto named = [&record](const ReadFile &file) {
+        return file.found == ReadFile::file && !file.tooLarge && ghostSealOf(file.bytes) == *record.ghost;
+    };
+    if (record.namesGhost && !named(read)) {
+        ReadFile waiting = readRegular(dir, names.ghostNew, largestGhostFile);
+        if (named(waiting)) {
+            if (locked && !(read.found == ReadFile::notFile && !putAsideEntry(dir, names.ghost))
+                && ::renameat(dir, names.ghostNew.constData(), dir, names.ghost.constData()) == 0)
+                syncFolder(dir);
+            read = std::move(waiting);
+        }
+    }
+    if (read.found == ReadFile::absent || sayUnreadable(folder, names.ghost, read, noGhost))
+        return std::nullopt;
+    QString error = QStringLiteral("it is larger than a ghost");
+    std::optional<GhostLap> ghost = read.tooLarge ? std::nullopt : decodeGhost(read.bytes, record.track, &error);
+    if (ghost && ghost->lapMs != record.lapMs) {
+        error = QStringLiteral("it is a lap of %1 ms, not the record's").arg(ghost->lapMs);
+        ghost.reset();
+    } else if (ghost && record.namesGhost && !named(read)) {
+        error = QStringLiteral("it is not the ghost its record names");
+        ghost.reset();
+    }
+    if (!ghost)
+        setAside(dir, folder, names.ghost, error, locked);
+    return ghost;
+}
+
+// What a write killed on its way left: its files written aside (this game's, and those of
+// earlier versions, named as Qt's QSaveFile names them). Only under the lock, and only after
+// a waiting ghost the record names has been renamed into place.
+void clearLeftOvers(int dir, const QString &folder, int track)
+{
+    const TrackFiles names(track);
+    for (const QByteArray &name : {names.recordNew, names.ghostNew})
+        if (entryMode(dir, name) && !S_ISDIR(entryMode(dir, name)))
+            ::unlinkat(dir, name.constData(), 0);
+    const QRegularExpression saved(
+        QStringLiteral("^track%1\\.(record|ghost)\\.[A-Za-z0-9]{6}$").arg(track));
+    for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray name = QFile::encodeName(entry);
+        if (saved.match(entry).hasMatch() && S_ISREG(entryMode(dir, name)))
+            ::unlinkat(dir, name.constData(), 0);
+    }
+}
+
+Descriptor openFolder(const QString &folder)
+{
+    return Descriptor(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 } // namespace
+
+GhostSeal ghostSealOf(const QByteArray &ghostFile)
+{
+    return {ghostFile.size(), crc32Of(ghostFile.constData(), size_t(ghostFile.size()))};
+}
 
 QByteArray recordText(const LapRecord &record)
 {
@@ -83,6 +523,11 @@ QByteArray recordText(const LapRecord &record)
     text += "time " + QByteArray::number(record.lapMs / 1000) + '.'
           + QByteArray::number(record.lapMs % 1000).rightJustified(3, '0') + '\n';
     text += "date " + record.date.toUTC().toString(Qt::ISODate).toLatin1() + '\n';
+    if (record.ghost)
+        text += "ghost " + QByteArray::number(record.ghost->bytes) + ' '
+              + QByteArray::number(record.ghost->crc, 16).rightJustified(8, '0') + '\n';
+    else
+        text += "ghost none\n";
     for (const auto &entry : tuningFields)
         text += QByteArray(entry.name) + ' ' + QByteArray::number(double(record.tuning.*entry.field), 'g', 9) + '\n';
     return text;
@@ -91,13 +536,25 @@ QByteArray recordText(const LapRecord &record)
 std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QString *error)
 {
     const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != versionLine)
+    const QByteArray first = lines.isEmpty() ? QByteArray() : lines.first().trimmed();
+    int version = 0;
+    for (int v = 1; v <= recordFormatVersion; ++v)
+        if (first == versionPrefix + QByteArray::number(v))
+            version = v;
+    if (!version)
         return refuse(error, QStringLiteral("its first line is not \"%1\"").arg(QString::fromLatin1(versionLine)));
     LapRecord record;
     record.track = track;
-    bool haveTrack = false, haveTime = false, haveDate = false;
-    int tuningSeen = 0;
+    record.namesGhost = version >= 2;
+    // Every key once: a key given twice or left out is a damaged record, not a choice.
+    QList<QByteArray> keys = {"track", "time", "date"};
+    if (record.namesGhost)
+        keys << "ghost";
+    for (const auto &entry : tuningFields)
+        keys << entry.name;
+    QSet<QByteArray> seen;
     static const QRegularExpression timePattern(QStringLiteral("^(\\d{1,6})\\.(\\d{3})$"));
+    static const QRegularExpression ghostPattern(QStringLiteral("^(\\d{1,9}) ([0-9a-f]{8})$"));
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith('#'))
@@ -106,24 +563,31 @@ std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QStr
         const QByteArray key = space < 0 ? line : line.left(space);
         const QString value = QString::fromLatin1(space < 0 ? QByteArray() : line.mid(space + 1).trimmed());
         const QString where = QStringLiteral("line %1").arg(i + 1);
+        if (!keys.contains(key))
+            return refuse(error, where + QStringLiteral(" is not part of a record"));
+        if (seen.contains(key))
+            return refuse(error, where + QStringLiteral(" gives %1 a second time").arg(QString::fromLatin1(key)));
+        seen.insert(key);
         if (key == "track") {
-            if (haveTrack || value != QString::number(track))
+            if (value != QString::number(track))
                 return refuse(error, where + QStringLiteral(" names another track"));
-            haveTrack = true;
         } else if (key == "time") {
             const QRegularExpressionMatch match = timePattern.match(value);
-            if (haveTime || !match.hasMatch())
+            if (!match.hasMatch())
                 return refuse(error, where + QStringLiteral(" is not a lap time"));
             record.lapMs = match.captured(1).toInt() * 1000 + match.captured(2).toInt();
-            haveTime = true;
         } else if (key == "date") {
-            record.date = QDateTime::fromString(value, Qt::ISODate);
-            if (haveDate || !record.date.isValid())
+            // In UTC as it is written again, and within the years the text can hold.
+            record.date = QDateTime::fromString(value, Qt::ISODate).toUTC();
+            if (!record.date.isValid() || record.date.date().year() < 1 || record.date.date().year() > 9999)
                 return refuse(error, where + QStringLiteral(" is not a date"));
-            record.date = record.date.toUTC();
-            haveDate = true;
+        } else if (key == "ghost") {
+            const QRegularExpressionMatch match = ghostPattern.match(value);
+            if (value != QLatin1String("none") && !match.hasMatch())
+                return refuse(error, where + QStringLiteral(" names no ghost file"));
+            if (match.hasMatch())
+                record.ghost = GhostSeal{match.captured(1).toLongLong(), match.captured(2).toUInt(nullptr, 16)};
         } else {
-            bool known = false;
             for (const auto &entry : tuningFields) {
                 if (key != entry.name)
                     continue;
@@ -132,15 +596,12 @@ std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QStr
                 if (!ok || !std::isfinite(number))
                     return refuse(error, where + QStringLiteral(" is not a number"));
                 record.tuning.*entry.field = number;
-                known = true;
-                ++tuningSeen;
             }
-            if (!known)
-                return refuse(error, where + QStringLiteral(" is not part of a record"));
         }
     }
-    if (!haveTrack || !haveTime || !haveDate || tuningSeen != 16)
-        return refuse(error, QStringLiteral("a part of the record is missing"));
+    for (const QByteArray &key : keys)
+        if (!seen.contains(key))
+            return refuse(error, QStringLiteral("it gives no %1").arg(QString::fromLatin1(key)));
     if (record.lapMs <= 0)
         return refuse(error, QStringLiteral("its lap took no time"));
     return record;
@@ -163,12 +624,14 @@ QString playerRecordsFolder()
 
 void recordMessage(const QString &text)
 {
-    static QMutex mutex;
-    static QSet<QString> said;
-    QMutexLocker lock(&mutex);
-    if (said.contains(text))
+    // Never destroyed: a lap still waiting for another game's lock is written, and may be
+    // spoken of, while the process ends.
+    static QMutex *const mutex = new QMutex;
+    static QSet<QString> *const said = new QSet<QString>;
+    QMutexLocker lock(mutex);
+    if (said->contains(text))
         return;
-    said.insert(text);
+    said->insert(text);
     std::fprintf(stderr, "tarvola: %s\n", qPrintable(text));
     std::fflush(stderr);
 }
@@ -179,12 +642,12 @@ RecordStore::RecordStore(const QString &folder) : folder(folder)
 
 QString RecordStore::recordPath(int track) const
 {
-    return folder + QStringLiteral("/track%1.record").arg(track);
+    return pathOf(folder, TrackFiles(track).record);
 }
 
 QString RecordStore::ghostPath(int track) const
 {
-    return folder + QStringLiteral("/track%1.ghost").arg(track);
+    return pathOf(folder, TrackFiles(track).ghost);
 }
 
 void RecordStore::setBeforeRenameHook(void (*hook)())
@@ -192,114 +655,108 @@ void RecordStore::setBeforeRenameHook(void (*hook)())
     beforeRename = hook;
 }
 
-// The damaged file stays for the player to look at, under a name the game does not read.
-void RecordStore::putAside(const QString &path, const QString &why)
-{
-    QString aside = path + QStringLiteral(".damaged");
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = path + QStringLiteral(".damaged-%1").arg(n);
-    if (QFile::rename(path, aside))
-        recordMessage(QStringLiteral("%1 cannot be read (%2); it is kept as %3, and the game goes on without it")
-                          .arg(path, why, aside));
-    else
-        recordMessage(QStringLiteral("%1 cannot be read (%2), nor moved aside; the game goes on without it")
-                          .arg(path, why));
-}
-
-std::optional<LapRecord> RecordStore::readRecord(int track)
-{
-    const QString path = recordPath(track);
-    bool tooLarge = false;
-    QString failure;
-    const std::optional<QByteArray> text = readWhole(path, largestRecordFile, tooLarge, failure);
-    if (!text)
-        return std::nullopt;
-    if (!failure.isEmpty()) {
-        recordMessage(QStringLiteral("%1 cannot be opened (%2); track %3 has no record").arg(path, failure).arg(track));
-        return std::nullopt;
-    }
-    QString error = QStringLiteral("it is larger than a record");
-    const std::optional<LapRecord> record = tooLarge ? std::nullopt : parseRecordText(*text, track, &error);
-    if (!record)
-        putAside(path, error);
-    return record;
-}
-
-RecordStore::Kept RecordStore::load(int track)
+RecordStore::Kept RecordStore::load(int track, int lockWaitMs)
 {
     Kept kept;
-    if (!QFileInfo(folder).isDir())
+    const Descriptor dir = openFolder(folder);
+    if (!dir.valid())
         return kept;
-    QLockFile lock(folder + QStringLiteral("/records.lock"));
-    // Without the lock the files are read as they are: each is whole, being renamed into place.
-    lock.tryLock(lockWaitMs);
-    kept.record = readRecord(track);
-    const QString path = ghostPath(track);
-    bool tooLarge = false;
-    QString failure;
-    const std::optional<QByteArray> bytes = readWhole(path, largestGhostFile, tooLarge, failure);
-    if (!kept.record || !bytes)
-        return kept;
-    if (!failure.isEmpty()) {
-        recordMessage(QStringLiteral("%1 cannot be opened (%2); there is no ghost to race").arg(path, failure));
-        return kept;
-    }
-    QString error = QStringLiteral("it is larger than a ghost");
-    kept.ghost = tooLarge ? std::nullopt : decodeGhost(*bytes, track, &error);
-    if (kept.ghost && kept.ghost->lapMs != kept.record->lapMs) {
-        error = QStringLiteral("it is a lap of %1 ms, not the record's").arg(kept.ghost->lapMs);
-        kept.ghost.reset();
-    }
-    if (!kept.ghost)
-        putAside(path, error);
+    FolderLock lock(dir.get(), folder);
+    QString why;
+    // Without the lock the files are only read: each is whole, being renamed into place.
+    const bool locked = lock.take(lockWaitMs, why) == FolderLock::State::held;
+    kept.record = readRecord(dir.get(), folder, track, locked);
+    if (kept.record)
+        kept.ghost = readGhost(dir.get(), folder, *kept.record, locked);
     return kept;
+}
+
+RecordStore::Outcome RecordStore::keep(const LapRecord &record, const GhostLap *ghost, int lockWaitMs)
+{
+    const auto unwritable = [this](const QString &why) {
+        recordMessage(QStringLiteral("records cannot be kept in %1 (%2); the races go on without them").arg(folder, why));
+        return Outcome::failed;
+    };
+    if (!QDir().mkpath(folder))
+        return unwritable(QStringLiteral("the folder cannot be made"));
+    const Descriptor dir = openFolder(folder);
+    if (!dir.valid())
+        return unwritable(inWords(errno));
+    FolderLock lock(dir.get(), folder);
+    QString why;
+    switch (lock.take(lockWaitMs, why)) {
+    case FolderLock::State::busy:
+        return Outcome::lockBusy;
+    case FolderLock::State::failed:
+        return unwritable(why.isEmpty() ? QStringLiteral("no file can be made there") : why);
+    case FolderLock::State::held:
+        break;
+    }
+    const int folderFd = dir.get();
+    const TrackFiles names(record.track);
+    const std::optional<LapRecord> standing = readRecord(folderFd, folder, record.track, true);
+    if (standing)
+        readGhost(folderFd, folder, *standing, true);
+    clearLeftOvers(folderFd, folder, record.track);
+    if (standing && standing->lapMs <= record.lapMs)
+        return Outcome::notFaster;
+
+    // A link, a pipe or a folder under a file's name is renamed aside itself, so that nothing
+    // is written through it and nothing it stands for is replaced.
+    for (const QByteArray &name : {names.record, names.ghost}) {
+        const mode_t mode = entryMode(folderFd, name);
+        if (!mode || S_ISREG(mode))
+            continue;
+        const std::optional<QByteArray> aside = putAsideEntry(folderFd, name);
+        if (!aside) {
+            recordMessage(QStringLiteral("%1 is %2, not a file, and cannot be moved aside; this lap is not kept")
+                              .arg(pathOf(folder, name), kindOf(mode)));
+            return Outcome::failed;
+        }
+        recordMessage(QStringLiteral("%1 is %2, not a file; it is kept as %3, and the game writes its own file there")
+                          .arg(pathOf(folder, name), kindOf(mode), pathOf(folder, *aside)));
+    }
+
+    // Both files whole and on the disk beside the old pair before anything is renamed: a
+    // failure on the way (a full disk, a kill) leaves the old pair as it was.
+    LapRecord kept = record;
+    kept.namesGhost = true;
+    const QByteArray ghostBytes = ghost ? encodeGhost(*ghost) : QByteArray();
+    if (ghost)
+        kept.ghost = ghostSealOf(ghostBytes);
+    else
+        kept.ghost.reset();
+    int error = 0;
+    if (ghost && !writeSynced(folderFd, names.ghostNew, ghostBytes, error))
+        return unwritable(inWords(error));
+    if (!writeSynced(folderFd, names.recordNew, recordText(kept), error)) {
+        ::unlinkat(folderFd, names.ghostNew.constData(), 0);
+        return unwritable(inWords(error));
+    }
+    if (beforeRename)
+        beforeRename();
+    // The commit: from this rename on the folder holds the new record, and the reader takes
+    // the ghost it names, wherever it waits.
+    if (::renameat(folderFd, names.recordNew.constData(), folderFd, names.record.constData()) != 0) {
+        error = errno;
+        ::unlinkat(folderFd, names.recordNew.constData(), 0);
+        ::unlinkat(folderFd, names.ghostNew.constData(), 0);
+        return unwritable(inWords(error));
+    }
+    syncFolder(folderFd);
+    if (ghost)
+        ::renameat(folderFd, names.ghostNew.constData(), folderFd, names.ghost.constData());
+    else
+        // A record without a ghost of its own lap (one too long to keep) leaves no other lap's.
+        ::unlinkat(folderFd, names.ghost.constData(), 0);
+    syncFolder(folderFd);
+    return Outcome::written;
 }
 
 bool RecordStore::keepIfFaster(const LapRecord &record, const GhostLap *ghost)
 {
-    const QString unwritable = QStringLiteral("records cannot be kept in %1 (%2); the races go on without them");
-    if (!QDir().mkpath(folder)) {
-        recordMessage(unwritable.arg(folder, QStringLiteral("the folder cannot be made")));
-        return false;
-    }
-    QLockFile lock(folder + QStringLiteral("/records.lock"));
-    if (!lock.tryLock(lockWaitMs)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            recordMessage(QStringLiteral("another game holds the records in %1; this lap is not kept").arg(folder));
-        else
-            recordMessage(unwritable.arg(folder, QStringLiteral("no file can be made there")));
-        return false;
-    }
-    const std::optional<LapRecord> standing = readRecord(record.track);
-    if (standing && standing->lapMs <= record.lapMs)
-        return false;
-
-    // Both files are written whole aside before either is renamed over the old one: a
-    // failure on the way (a full disk, a kill) leaves the old pair as it was.
-    QSaveFile ghostFile(ghostPath(record.track));
-    const QByteArray ghostBytes = ghost ? encodeGhost(*ghost) : QByteArray();
-    if (ghost && (!ghostFile.open(QIODevice::WriteOnly) || ghostFile.write(ghostBytes) != ghostBytes.size())) {
-        recordMessage(unwritable.arg(folder, ghostFile.errorString()));
-        return false;
-    }
-    QSaveFile recordFile(recordPath(record.track));
-    const QByteArray text = recordText(record);
-    if (!recordFile.open(QIODevice::WriteOnly) || recordFile.write(text) != text.size()) {
-        recordMessage(unwritable.arg(folder, recordFile.errorString()));
-        return false;
-    }
-    if (beforeRename)
-        beforeRename();
-    if (ghost && !ghostFile.commit()) {
-        recordMessage(unwritable.arg(folder, ghostFile.errorString()));
-        return false;
-    }
-    if (!recordFile.commit()) {
-        recordMessage(unwritable.arg(folder, recordFile.errorString()));
-        return false;
-    }
-    // A record without a ghost of its own lap (one too long to keep) leaves no other lap's.
-    if (!ghost)
-        QFile::remove(ghostPath(record.track));
-    return true;
+    const Outcome outcome = keep(record, ghost, defaultLockWaitMs);
+    if (outcome == Outcome::lockBusy)
+        recordMessage(QStringLiteral("another game holds the records in %1; this lap is not kept").arg(folder));
+    return outcome == Outcome::written;
 }

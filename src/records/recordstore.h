@@ -7,7 +7,18 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+
+// The ghost file a record was kept with, as the record names it: the file's length in bytes
+// and the CRC-32 of all of it (ghostlap.h).
+struct GhostSeal
+{
+    qint64 bytes = 0;
+    uint32_t crc = 0;
+    bool operator==(const GhostSeal &other) const { return bytes == other.bytes && crc == other.crc; }
+};
+GhostSeal ghostSealOf(const QByteArray &ghostFile);
 
 // The fastest lap ever driven on one track: its time, when it was driven and the tuning it
 // was driven with.
@@ -17,17 +28,23 @@ struct LapRecord
     int lapMs = 0;
     QDateTime date;  // UTC
     CarSettings tuning;
+    // The ghost kept with it, or none for a lap too long to keep one. A record of format 1
+    // names no ghost (`namesGhost` false): its ghost is the file that holds a lap of its time.
+    bool namesGhost = false;
+    std::optional<GhostSeal> ghost;
 };
 
 // A record as its file holds it, a text a player can read:
-//   tarvola lap record 1
+//   tarvola lap record 2
 //   track 1
 //   time 28.933
 //   date 2026-12-18T20:51:24Z
+//   ghost 48213 9a0c31f2        the ghost file's length and CRC-32 in hexadecimal, or "ghost none"
 //   chassisMass 900
 //   ... one line for each of the sixteen tuning values
 // The first line names the format and its version; lines starting with "#" are comments.
-const int recordFormatVersion = 1;
+// Every key is given once. Format 1, read as well, is the same without the ghost line.
+const int recordFormatVersion = 2;
 QByteArray recordText(const LapRecord &record);
 // The record of a text for this track, or none with the reason in `error`.
 std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QString *error);
@@ -42,10 +59,23 @@ bool recordsKept();
 QString playerRecordsFolder();
 
 // The files the game keeps for the player, one record and one ghost per track, in one folder:
-// "track1.record" (the text above) and "track1.ghost" (the lap's steps, see ghostlap.h). Every
-// write goes aside and is renamed over the old file only once it is whole, under a lock
-// shared by every game running on the machine. A file that cannot be read is renamed aside
-// with ".damaged" on its name, said once on standard error, and the track goes without.
+// "track1.record" (the text above) and "track1.ghost" (the lap's steps, see ghostlap.h).
+//
+// A new pair is written whole and synced to the disk beside the old one ("track1.ghost.new",
+// "track1.record.new") before anything is renamed. Renaming the record into place is the
+// commit: the record names its ghost by length and checksum, so until the ghost has followed
+// it, the reader takes the waiting "track1.ghost.new" that the record names. A game killed at
+// any instant leaves the old pair or the new pair; what a killed write left is cleared by the
+// next one. A write that fails (a full disk) leaves the old pair and says why.
+//
+// Only regular files are read, without waiting on a pipe and never through a link; nothing is
+// ever written through a link. A file that cannot be read is renamed aside with ".damaged" on
+// its name and said once on standard error; a link, pipe or folder where a file should be is
+// passed over when reading and renamed aside, itself, before a write takes its place.
+//
+// Every game on the machine writes under one lock, "records.lock", held by the kernel for as
+// long as the game's process lives (flock), so a game that died holds nothing whatever the
+// file says; where records.lock is not a file, the folder itself is locked instead.
 // Used from one thread at a time.
 class RecordStore
 {
@@ -57,23 +87,29 @@ public:
         std::optional<LapRecord> record;
         std::optional<GhostLap> ghost;  // only a ghost of the record's own lap
     };
-    Kept load(int track);
+    // Waits up to `lockWaitMs` for the lock; without it the files are only read.
+    Kept load(int track, int lockWaitMs = defaultLockWaitMs);
 
+    enum class Outcome { written, notFaster, lockBusy, failed };
     // Keeps the lap, with its ghost when there is one, if it is faster than the record the
     // folder holds now (read again under the lock, as another game may have written one).
-    // True when it was written.
+    // lockBusy when another game held the lock for all of `lockWaitMs`: nothing was said.
+    Outcome keep(const LapRecord &record, const GhostLap *ghost, int lockWaitMs);
+    // The same, waiting the usual time for the lock; true when the lap was written.
     bool keepIfFaster(const LapRecord &record, const GhostLap *ghost);
 
     QString recordPath(int track) const;
     QString ghostPath(int track) const;
+
+    // Another game writes a record in milliseconds; one that holds the lock for longer is
+    // stuck or stopped.
+    static const int defaultLockWaitMs = 5000;
 
     // For tests: runs after both files are written aside and before either is renamed
     // over the old one.
     static void setBeforeRenameHook(void (*hook)());
 
 private:
-    std::optional<LapRecord> readRecord(int track);
-    void putAside(const QString &path, const QString &why);
     QString folder;
 };
 

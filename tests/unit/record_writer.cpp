@@ -3,12 +3,17 @@
 // race does at its end and at its start.
 //   record_writer FOLDER TRACK keep LAP_MS [--ghost-steps N] [--stop-before-rename]
 //                 [--wait-before-rename MS] [--file-size-limit BYTES] [--twice]
+//   record_writer FOLDER TRACK keeper LAP_MS [--ghost-steps N]
 //   record_writer FOLDER TRACK load
-// keep ends with 0 when the lap was written, 1 when it was not; load prints
-// "record MS ghost STEPS" or "record none".
+// keep ends with 0 when the lap was written, 1 when it was not; --ghost-steps 0 keeps the lap
+// without a ghost, as one too long to keep. keeper hands the lap to a race's record keeper,
+// ends the race at once (printing "race over" when the keeper is gone) and then the program,
+// as a player leaving the game does. load prints "record MS ghost STEPS" or "record none".
+#include "records/recordkeeper.h"
 #include "records/recordstore.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <sys/resource.h>
@@ -34,6 +40,8 @@ void stopBeforeRename()
 
 void waitBeforeRename()
 {
+    std::puts("before rename");
+    std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(waitBeforeRenameMs));
 }
 
@@ -70,7 +78,8 @@ int main(int argc, char *argv[])
             std::printf("record none\n");
         return 0;
     }
-    if (std::strcmp(argv[3], "keep") != 0 || argc < 5)
+    const bool keeper = std::strcmp(argv[3], "keeper") == 0;
+    if ((!keeper && std::strcmp(argv[3], "keep") != 0) || argc < 5)
         return 2;
     LapRecord record;
     record.track = track;
@@ -100,12 +109,25 @@ int main(int argc, char *argv[])
         }
     }
     const GhostLap ghost = straightLap(track, record.lapMs, steps);
-    bool written = store.keepIfFaster(record, &ghost);
+    if (keeper) {
+        // As the game: the application object goes last, after the race.
+        QCoreApplication application(argc, argv);
+        {
+            RecordKeeper race(track, QString::fromLocal8Bit(argv[1]));
+            while (!race.loadFinished())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            race.keep(record, steps > 0 ? std::make_shared<const GhostLap>(ghost) : nullptr);
+        }
+        std::puts("race over");
+        std::fflush(stdout);
+        return 0;
+    }
+    bool written = store.keepIfFaster(record, steps > 0 ? &ghost : nullptr);
     if (twice) {
         record.lapMs -= 1;
         GhostLap again = ghost;
         again.lapMs = record.lapMs;
-        written = store.keepIfFaster(record, &again) || written;
+        written = store.keepIfFaster(record, steps > 0 ? &again : nullptr) || written;
     }
     return written ? 0 : 1;
 }

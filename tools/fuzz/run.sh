@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds a fuzz target with clang (libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs it for a bounded time, default 600 s: the OBJ loader, or the ghost file's reader.
-#   tools/fuzz/run.sh [seconds] [objloader|ghostlap]
+# and runs it for a bounded time, default 600 s: the OBJ loader, the ghost file's reader or the
+# record text's reader.
+#   tools/fuzz/run.sh [seconds] [objloader|ghostlap|recordtext]
 # The build, the grown corpus and any crash files go to $FUZZ_BUILD_DIR (default build-fuzz at
-# the top of the tree, build-fuzz/ghostlap for the ghosts); tools/fuzz/corpus and
-# tools/fuzz/ghost_corpus hold only the seeds and are not written to.
+# the top of the tree, build-fuzz/ghostlap for the ghosts, build-fuzz/recordtext for the
+# records); tools/fuzz/corpus, tools/fuzz/ghost_corpus and tools/fuzz/record_corpus hold only
+# the seeds and are not written to.
 set -eu
 
 seconds=${1:-600}
@@ -24,6 +26,19 @@ if [ "$target" = ghostlap ]; then
         $(pkg-config --libs Qt5Core bullet) -o "$build/fuzz_ghostlap"
     "$build/fuzz_ghostlap" "$build/corpus" "$here/ghost_corpus" -max_len=65536 -max_total_time="$seconds" \
         -artifact_prefix="$build/crashes/" -print_final_stats=1
+    echo "corpus: $(ls "$build/corpus" | wc -l) inputs in $build/corpus"
+    exit 0
+fi
+if [ "$target" = recordtext ]; then
+    build=$build/recordtext
+    mkdir -p "$build/corpus" "$build/crashes"
+    # shellcheck disable=SC2086
+    clang++ $flags -I"$root/src" $(pkg-config --cflags Qt5Core bullet) \
+        "$here/fuzz_recordtext.cpp" "$root/src/records/recordstore.cpp" "$root/src/records/ghostlap.cpp" \
+        $(pkg-config --libs Qt5Core bullet) -o "$build/fuzz_recordtext"
+    # A record is a few hundred bytes; the store reads no more than 64 KB of one.
+    "$build/fuzz_recordtext" "$build/corpus" "$here/record_corpus" -dict="$here/record.dict" -max_len=4096 \
+        -max_total_time="$seconds" -artifact_prefix="$build/crashes/" -print_final_stats=1
     echo "corpus: $(ls "$build/corpus" | wc -l) inputs in $build/corpus"
     exit 0
 fi
