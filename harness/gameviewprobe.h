@@ -27,7 +27,7 @@ struct GameViewProbe
     static QPushButton *closeButton(const GLWidget *view) { return view->closeButton; }
     static QTimer *tickTimer(const GLWidget *view) { return view->tickTimer; }
     // The first frame is on the screen, and what the race starts after it has started.
-    static bool startedInFull(const GLWidget *view) { return view->startedInFull; }
+    static bool startedInFull(const GLWidget *view) { return view->start.inFull; }
     static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
     static bool lapClockRunning(const GLWidget *view) { return view->lapTimer.lapClock.isValid(); }
     static const float *projection(const GLWidget *view) { return view->projectionMatrix; }

@@ -62,11 +62,11 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     tickTimer->setTimerType(Qt::PreciseTimer);
 
     if (carSettings)
-        ownCarSettings = std::make_unique<CarSettings>(*carSettings);
+        setup.tuning = std::make_unique<CarSettings>(*carSettings);
     if (trackInfo)
-        ownTrackInfo = std::make_unique<TrackInfo>(*trackInfo);
-    this->carSettings = ownCarSettings.get();
-    this->trackInfo = ownTrackInfo.get();
+        setup.track = std::make_unique<TrackInfo>(*trackInfo);
+    this->carSettings = setup.tuning.get();
+    this->trackInfo = setup.track.get();
 
     // The texts' font, set once: the painter of every frame starts with the view's own.
     const QFont viewFont = font();
@@ -120,16 +120,16 @@ void GLWidget::useRaceTexts(RaceTexts which)
 
 void GLWidget::useRaceParts(std::unique_ptr<RaceParts> parts)
 {
-    raceParts = std::move(parts);
-    if (!raceParts)
+    setup.partsMadeAhead = std::move(parts);
+    if (!setup.partsMadeAhead)
         return;
-    overlay->useSheets(std::move(raceParts->figures), std::move(raceParts->captions));
+    overlay->useSheets(std::move(setup.partsMadeAhead->figures), std::move(setup.partsMadeAhead->captions));
 }
 
 void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)
 {
-    vertexShaderSource = vertexText;
-    fragmentShaderSource = fragmentText;
+    setup.vertexShaderText = vertexText;
+    setup.fragmentShaderText = fragmentText;
 }
 
 // A race that cannot run says why on standard error and to whoever opened it, then closes
@@ -137,9 +137,9 @@ void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fr
 // a GL initialisation, where the window must not go away.
 void GLWidget::failToStart(const QString &reason)
 {
-    if (startFailed)
+    if (start.failed)
         return;
-    startFailed = true;
+    start.failed = true;
     tickTimer->stop();
     rateTimer->stop();
     const QString message = tr("The race could not start: %1").arg(reason);
@@ -206,7 +206,7 @@ void GLWidget::initializeGL()
     lapTimer.lapClock.start(driveTick.tickClock());
     glEnable(GL_DEPTH_TEST);
 
-    program = buildShaderProgram(vertexShaderSource.constData(), fragmentShaderSource.constData());
+    program = buildShaderProgram(setup.vertexShaderText.constData(), setup.fragmentShaderText.constData());
     QOpenGLFunctions *gl = context()->contextHandle()->functions();
     matrixLocation = gl->glGetUniformLocation(program, "matrix");
     projectionLocation = gl->glGetUniformLocation(program, "projection");
@@ -236,13 +236,13 @@ void GLWidget::initializeGL()
 // pictures were decoded in.
 void GLWidget::startAfterFirstFrame()
 {
-    if (gamepadsWanted)
+    if (start.gamepadsWanted)
         useGamepads(true);
     // The pictures, decoded and handed to the GL, are freed by now, but the allocator would
     // keep their pages for allocations to come: some 10 MB of a race's resident size. They go
     // back now, for about 3 ms.
     malloc_trim(0);
-    startedInFull = true;
+    start.inFull = true;
 }
 
 // The whole picture in the display's own pixels: on a scaled screen the view's size is in the

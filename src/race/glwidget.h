@@ -9,6 +9,8 @@
 #include "controls/racecontrols.h"
 #include "world/laptimer.h"
 #include "overlay/raceoverlay.h"
+#include "race/racesetup.h"
+#include "race/racestart.h"
 #include "race/racetouch.h"
 
 #include <QByteArray>
@@ -167,26 +169,13 @@ private:
     // the steering: what the drive tick keeps from one tick to the next.
     DriveTick driveTick;
 
-    // What the race is drawn with, and whether it failed to start: a view that failed
-    // draws nothing, has no world and ticks no more.
-    QByteArray vertexShaderSource;
-    QByteArray fragmentShaderSource;
-    bool startFailed = false;
+    // What the race is made of until its world is built, and how far its start has come.
+    RaceSetup setup;
+    RaceStart start;
 
-    // What the race reads of the settings screen's tuning and track, copied at its start: a
-    // race closed but not yet deleted may still tick or draw after the screen let go of them.
-    std::unique_ptr<CarSettings> ownCarSettings;
-    std::unique_ptr<TrackInfo> ownTrackInfo;
     // The track's record and the ghost truck driving its lap.
     std::unique_ptr<RaceRecords> records;
 
-    // The parts "Apply" made ahead, until the world is built of them.
-    std::unique_ptr<RaceParts> raceParts;
-    // The game controllers are looked for once the first frame is on the screen: starting
-    // SDL's controller layer takes longer than the rest of that frame.
-    bool gamepadsWanted = false;
-    bool firstFrameShown = false;
-    bool startedInFull = false;  // and what waits for it started
     void startAfterFirstFrame();
 };
 

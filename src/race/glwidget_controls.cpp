@@ -14,8 +14,8 @@ void GLWidget::useAccelerometerFile(const QString &path)
 
 void GLWidget::useGamepads(bool on)
 {
-    gamepadsWanted = on;
-    if (on && !firstFrameShown)
+    start.gamepadsWanted = on;
+    if (on && !start.firstFrameShown)
         return;
     controls.useGamepads(on);
 }

@@ -26,7 +26,7 @@ void GLWidget::paintEvent(QPaintEvent *)
 {
     // Without a GL context the painter has nothing to paint with, and without a world there
     // is no race to show: nothing is drawn, and a view that cannot draw at all says so.
-    if (startFailed || openGLMissing() || !world)
+    if (start.failed || openGLMissing() || !world)
         return;
 
     // The painter draws through the context's own paint device, not the view's: its programs
@@ -95,8 +95,8 @@ void GLWidget::paintEvent(QPaintEvent *)
     overlay->draw(painter, overlayFrame());
     painter.end();
     swapBuffers();
-    if (!firstFrameShown) {
-        firstFrameShown = true;
+    if (!start.firstFrameShown) {
+        start.firstFrameShown = true;
         QTimer::singleShot(0, this, [this] { startAfterFirstFrame(); });
     }
 }

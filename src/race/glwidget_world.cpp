@@ -17,7 +17,7 @@ bool GLWidget::buildWorld()
     // made for another track, is made here. The track's collision mesh goes to the world,
     // its picture to the model.
     const RaceModelRecipes recipes = raceModelRecipes(*trackInfo);
-    RaceParts *made = raceParts.get();
+    RaceParts *made = setup.partsMadeAhead.get();
     TrackCollision trackCollision;
     const struct {
         ObjModel *GLWidget::*model;
@@ -44,7 +44,7 @@ bool GLWidget::buildWorld()
     }
 
     WorldParts machinery = made ? std::move(made->world) : WorldParts();
-    raceParts.reset();
+    setup.partsMadeAhead.reset();
     world = std::make_unique<RaceWorld>(*carSettings, *trackInfo, std::move(trackCollision),
                                         std::move(machinery));
     return true;

@@ -105,7 +105,11 @@ void RaceRecordsTest::lapsAgainstTheRecord()
     QVERIFY(folder.isValid());
     GhostLap heldGhost{track, heldMs, lapSamples(-1)};
     if (heldMs) {
-        LapRecord held{track, heldMs, QDateTime::currentDateTimeUtc(), tuningOf(-1)};
+        LapRecord held;
+        held.track = track;
+        held.lapMs = heldMs;
+        held.date = QDateTime::currentDateTimeUtc();
+        held.tuning = tuningOf(-1);
         QVERIFY(RecordStore(folder.path()).keepIfFaster(held, &heldGhost));
     }
 
