@@ -319,5 +319,5 @@ void RecordStoreTest::playerFolderFollowsXdgDataHome()
     qputenv("XDG_DATA_HOME", before);
 }
 
-QTEST_MAIN(RecordStoreTest)
+QTEST_GUILESS_MAIN(RecordStoreTest)
 #include "test_recordstore.moc"
