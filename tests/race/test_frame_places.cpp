@@ -6,8 +6,6 @@
 #include "race.h"
 #include "modelprojection.h"
 
-#include "gfx/chasecamera.h"
-#include "gfx/projection.h"
 #include "overlay/racetexts.h"
 #include "gfx/objloader.h"
 
@@ -15,7 +13,6 @@
 
 #include <QFile>
 #include <QMatrix4x4>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,13 +26,8 @@ namespace {
 // reads (the position copied by the last tick, the chassis's orientation).
 QMatrix4x4 cameraOf(const Race &race)
 {
-    float projection[16];
-    perspectiveProjection(projection, race.view->width(), race.view->height());
-    float view[16];
-    chaseCameraStart(view);
     const QVector<float> car = GameViewProbe::camera(race.view);
-    chaseCameraFollow(view, race.chassis()->getOrientation(), car[0], car[1], car[2]);
-    return fromGL(projection) * fromGL(view);
+    return chaseCameraMatrix(race.view->size(), race.chassis()->getOrientation(), btVector3(car[0], car[1], car[2]));
 }
 
 // A body's triangles where the transform puts them in the world, as the camera shows them on
@@ -53,26 +45,9 @@ Projected project(const QMatrix4x4 &camera, const btTransform &place, const std:
     Projected result;
     result.mask = QImage(size, QImage::Format_Grayscale8);
     result.mask.fill(0);
-    auto onScreen = [&](const btVector3 &local, bool &front) {
-        const btVector3 world = place * local;
-        const QVector4D clip = camera * QVector4D(world.x(), world.y(), world.z(), 1.0f);
-        front = clip.w() > 0;
-        return QPointF((clip.x() / clip.w() + 1) * 0.5 * size.width(),
-                       (1 - clip.y() / clip.w()) * 0.5 * size.height());
-    };
-    result.centre = onScreen(btVector3(0, 0, 0), result.inFront);
-    QPainter painter(&result.mask);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    for (size_t k = 0; k + 2 < triangles.size(); k += 3) {
-        QPointF corner[3];
-        for (int c = 0; c < 3; ++c) {
-            bool front = true;
-            corner[c] = onScreen(triangles[k + size_t(c)], front);
-            result.inFront = result.inFront && front;
-        }
-        painter.drawPolygon(corner, 3);
-    }
+    result.centre = onPicture(camera, place * btVector3(0, 0, 0), size, &result.inFront);
+    const bool cornersInFront = paintModel(result.mask, camera, place, triangles);
+    result.inFront = result.inFront && cornersInFront;
     return result;
 }
 

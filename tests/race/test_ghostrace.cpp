@@ -9,15 +9,12 @@
 #include "modelprojection.h"
 
 #include "records/recordstore.h"
-#include "gfx/chasecamera.h"
-#include "gfx/projection.h"
 #include "overlay/racetexts.h"
 #include "gfx/objloader.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <QMatrix4x4>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,13 +28,8 @@ namespace {
 // The camera of the frame just drawn, from the pose it drew.
 QMatrix4x4 cameraOf(const Race &race)
 {
-    float projection[16];
-    perspectiveProjection(projection, race.view->width(), race.view->height());
-    float view[16];
-    chaseCameraStart(view);
     const RacePose &shown = GameViewProbe::shownPose(race.view);
-    chaseCameraFollow(view, shown.orientation, shown.camera.x(), shown.camera.y(), shown.camera.z());
-    return fromGL(projection) * fromGL(view);
+    return chaseCameraMatrix(race.view->size(), shown.orientation, shown.camera);
 }
 
 // The truck as the frame draws it: the body 0.8 above the chassis at 0.65 of its size, and
@@ -46,26 +38,11 @@ void paintTruck(QImage &mask, const QMatrix4x4 &camera, const btTransform &chass
 {
     static const std::vector<btVector3> body = modelTriangles(QStringLiteral(":/textures/truck.obj"), 0.65f);
     static const std::vector<btVector3> wheel = modelTriangles(QStringLiteral(":/textures/rengas.obj"), 1.0f);
-    QPainter painter(&mask);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    const auto paint = [&](const btTransform &place, const std::vector<btVector3> &triangles) {
-        for (size_t k = 0; k + 2 < triangles.size(); k += 3) {
-            QPointF corner[3];
-            for (int c = 0; c < 3; ++c) {
-                const btVector3 world = place * triangles[k + size_t(c)];
-                const QVector4D clip = camera * QVector4D(world.x(), world.y(), world.z(), 1.0f);
-                corner[c] = QPointF((clip.x() / clip.w() + 1) * 0.5 * mask.width(),
-                                    (1 - clip.y() / clip.w()) * 0.5 * mask.height());
-            }
-            painter.drawPolygon(corner, 3);
-        }
-    };
     btTransform raised = chassis;
     raised.getOrigin() += btVector3(0, 0.8f, 0);
-    paint(raised, body);
+    paintModel(mask, camera, raised, body);
     for (int i = 0; i < 4; ++i)
-        paint(wheels[i], wheel);
+        paintModel(mask, camera, wheels[i], wheel);
 }
 
 bool set(const QImage &mask, int x, int y)

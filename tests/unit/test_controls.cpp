@@ -275,5 +275,5 @@ void ControlsTest::sensorsAndKeysSteer()
     QCOMPARE(keys.tiltTarget(0), 0.0f);
 }
 
-QTEST_MAIN(ControlsTest)
+QTEST_GUILESS_MAIN(ControlsTest)
 #include "test_controls.moc"

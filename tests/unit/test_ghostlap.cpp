@@ -235,5 +235,5 @@ void GhostLapTest::checksumIsZlibs()
     QCOMPARE(crc32Of("The quick brown fox jumps over the lazy dog", 43), 0x414FA339u);
 }
 
-QTEST_MAIN(GhostLapTest)
+QTEST_GUILESS_MAIN(GhostLapTest)
 #include "test_ghostlap.moc"

@@ -1,5 +1,7 @@
 // The game's matrix arithmetic against Qt's own glRotate/glTranslate-style matrices, the
 // quaternions' angles and axes against the physics library's, and the chase camera.
+#include "modelprojection.h"
+
 #include "gfx/chasecamera.h"
 #include "gfx/quaternionangle.h"
 #include "gfx/viewmatrix.h"
@@ -12,13 +14,6 @@
 #include <cstring>
 
 namespace {
-
-QMatrix4x4 fromGL(const float m[16])
-{
-    QMatrix4x4 matrix;
-    std::memcpy(matrix.data(), m, 16 * sizeof(float));
-    return matrix;
-}
 
 // A matrix with no zero and no symmetry, so a transposed or mirrored result shows.
 void someMatrix(float m[16])
