@@ -103,7 +103,7 @@ public:
 
     // Another game writes a record in milliseconds; one that holds the lock for longer is
     // stuck or stopped.
-    static const int defaultLockWaitMs = 5000;
+    static constexpr int defaultLockWaitMs = 5000;
 
     // For tests: runs after both files are written aside and before either is renamed
     // over the old one.
