@@ -1,5 +1,6 @@
 #include "ui/slidervaluetip.h"
 
+#include <QEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -10,6 +11,18 @@ SliderValueTip::SliderValueTip(QSlider *slider) : QObject(slider), slider(slider
     // Only while the player moves it: "Defaults" setting every slider shows nothing.
     connect(slider, SIGNAL(sliderMoved(int)), this, SLOT(show(int)));
     connect(slider, SIGNAL(sliderPressed()), this, SLOT(showCurrent()));
+    slider->installEventFilter(this);
+}
+
+bool SliderValueTip::eventFilter(QObject *watched, QEvent *event)
+{
+    // A screen is made active a moment after it shows, and Qt closes every tip when the active
+    // window changes: a slider pressed in that moment would hide its value until it moves.
+    // The activation reaches each widget of the screen in turn, so the tip comes back once all
+    // of them have had it.
+    if (watched == slider && event->type() == QEvent::WindowActivate && slider->isSliderDown())
+        QMetaObject::invokeMethod(this, "showWhileHeld", Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 QString SliderValueTip::text(int value)
@@ -20,6 +33,12 @@ QString SliderValueTip::text(int value)
 void SliderValueTip::showCurrent()
 {
     show(slider->sliderPosition());
+}
+
+void SliderValueTip::showWhileHeld()
+{
+    if (slider->isSliderDown())
+        showCurrent();
 }
 
 void SliderValueTip::show(int value)

@@ -18,9 +18,13 @@ public:
     // The tip's text for a slider position: the whole number the race will get.
     static QString text(int value);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void show(int value);
     void showCurrent();
+    void showWhileHeld();
 
 private:
     QSlider *slider;

@@ -74,6 +74,18 @@ QList<T *> directChildren(QWidget *parent)
     return parent->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The middle of a slider's handle where it stands now, in the slider's coordinates.
+QPoint handleCenter(QSlider *slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
 // Help screens that still exist as windows, shown or hidden.
 int helpWindowsAlive()
 {
@@ -138,6 +150,7 @@ private slots:
     void manyHelpRoundsLeaveNoScreenBehind();
     void everySettingsLabelShowsInFull();
     void aMovingSliderShowsItsValue();
+    void aSliderHeldWhileItsScreenBecomesActiveKeepsItsValueShown();
     void exitGameEndsWithHiddenScreensAround();
 
 private:
@@ -564,13 +577,7 @@ void ScreenFlowTest::aMovingSliderShowsItsValue()
     QVERIFY(!QToolTip::isVisible());
 
     QSlider *mass = settings->sMass;
-    QStyleOptionSlider option;
-    option.initFrom(mass);
-    option.orientation = mass->orientation();
-    option.minimum = mass->minimum();
-    option.maximum = mass->maximum();
-    option.sliderPosition = option.sliderValue = mass->value();
-    const QPoint handle = mass->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, mass).center();
+    const QPoint handle = handleCenter(mass);
     QWindow *window = settings->windowHandle();
     const QPoint start = mass->mapTo(settings, handle);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
@@ -587,6 +594,35 @@ void ScreenFlowTest::aMovingSliderShowsItsValue()
     QTRY_COMPARE(QToolTip::text(), QString::number(mass->value()));
     QVERIFY(QToolTip::isVisible());
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 0));
+}
+
+// The desktop makes a screen active a moment after it is shown, and the change of the active
+// window closes every tip: a slider pressed in that moment still shows its value once the
+// screen is active. Here the menu is made active again once the settings screen has been, so
+// the press certainly comes before the settings screen's activation.
+void ScreenFlowTest::aSliderHeldWhileItsScreenBecomesActiveKeepsItsValueShown()
+{
+    click(menu->lbutton1);
+    carSettingsWidget *settings = directChildren<carSettingsWidget>(menu).value(0);
+    // The screen's window counts as active while the menu, its parent, is (QWindow::isActive),
+    // so the widgets are asked which of the two the desktop has made active.
+    QVERIFY(settings && QTest::qWaitFor([settings] { return settings->isActiveWindow(); }));
+    menu->activateWindow();
+    QVERIFY(QTest::qWaitFor([this] { return menu->isActiveWindow(); }));
+    QVERIFY(!settings->isActiveWindow());
+
+    QSlider *mass = settings->sMass;
+    const QPoint handle = mass->mapTo(settings, handleCenter(mass));
+    QTest::mousePress(settings->windowHandle(), Qt::LeftButton, Qt::NoModifier, handle);
+    QVERIFY(mass->isSliderDown());
+    QTRY_VERIFY(QToolTip::isVisible());
+
+    settings->activateWindow();
+    QVERIFY(QTest::qWaitFor([settings] { return settings->isActiveWindow(); }));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString::number(mass->value()));
+    QTest::mouseRelease(settings->windowHandle(), Qt::LeftButton, Qt::NoModifier, handle);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void ScreenFlowTest::exitGameEndsWithHiddenScreensAround()
