@@ -371,6 +371,12 @@ void RecordStoreTest::killedAtAnySystemCallLeavesTheOldPairOrTheNew()
     QFETCH(QString, before);
     QFETCH(int, ghostSteps);
     QTemporaryDir home;
+    // LeakSanitizer cannot look for leaks in a traced program and fails it at its exit: the
+    // sanitizer build's writer looks for none while strace traces it.
+    QProcessEnvironment tracedEnvironment = QProcessEnvironment::systemEnvironment();
+    if (tracedEnvironment.contains(QStringLiteral("ASAN_OPTIONS")))
+        tracedEnvironment.insert(QStringLiteral("ASAN_OPTIONS"),
+                                 tracedEnvironment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
 
     QMap<QString, QByteArray> oldFiles;
     if (before != "nothing") {
@@ -398,6 +404,7 @@ void RecordStoreTest::killedAtAnySystemCallLeavesTheOldPairOrTheNew()
     QVERIFY(lay(traced));
     const QString log = home.filePath("calls.log");
     QProcess tracer;
+    tracer.setProcessEnvironment(tracedEnvironment);
     tracer.start(strace, QStringList{"-f", "-qq", "-o", log, "-e", "trace=" + calls.join(','), RECORD_WRITER, traced} + lap);
     QVERIFY(tracer.waitForFinished(30000));
     QCOMPARE(tracer.exitCode(), 0);
@@ -421,6 +428,7 @@ void RecordStoreTest::killedAtAnySystemCallLeavesTheOldPairOrTheNew()
             const QString folder = home.filePath(QStringLiteral("%1-%2").arg(it.key()).arg(n));
             QVERIFY(lay(folder));
             QProcess killed;
+            killed.setProcessEnvironment(tracedEnvironment);
             killed.start(strace, QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + it.key(), "-e",
                                              QStringLiteral("inject=%1:signal=KILL:when=%2").arg(it.key()).arg(n),
                                              RECORD_WRITER, folder}
