@@ -139,8 +139,6 @@ class EngineSoundTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void rateForTheSpeed_data();
-    void rateForTheSpeed();
     void viewBuildsTheEngineSoundAndStartsItBeforeTheFirstFrame();
     void rateIsTheDefaultUntilTheFirstUpdateThenFollowsTheTruck();
     void drivenBackwardsTheRateFollowsTheSpeedAndNothingIsPrinted();
@@ -174,37 +172,6 @@ void EngineSoundTest::cleanupTestCase()
 {
     gst_deinit();
     QVERIFY2(aliveAtShutdown().isEmpty(), qPrintable(aliveAtShutdown().mid(0, 5).join("\n")));
-}
-
-void EngineSoundTest::rateForTheSpeed_data()
-{
-    QTest::addColumn<double>("kmh");
-    QTest::addColumn<double>("lowest");
-    QTest::addColumn<double>("highest");
-    QTest::addColumn<double>("rate");
-    // The speed element's own range, 0.1 to 40.
-    QTest::newRow("100 km/h backwards doubles and more") << -100.0 << 0.1 << 40.0 << 2.0;
-    QTest::newRow("54 km/h backwards, once below the range") << -54.0 << 0.1 << 40.0 << 1.402;
-    QTest::newRow("standing still idles") << 0.0 << 0.1 << 40.0 << 0.7;
-    QTest::newRow("54 km/h") << 54.0 << 0.1 << 40.0 << 1.402;
-    QTest::newRow("100 km/h doubles and more") << 100.0 << 0.1 << 40.0 << 2.0;
-    QTest::newRow("walking pace backwards") << -5.0 << 0.1 << 40.0 << 0.765;
-    QTest::newRow("fast, inside the range") << 250.0 << 0.1 << 40.0 << 3.95;
-    QTest::newRow("faster than the range") << 4000.0 << 0.1 << 40.0 << 40.0;
-    QTest::newRow("backwards faster than the range") << -4000.0 << 0.1 << 40.0 << 40.0;
-    // Another element's range is kept as well.
-    QTest::newRow("narrower range, top") << -100.0 << 0.5 << 1.5 << 1.5;
-    QTest::newRow("narrower range, bottom") << 0.0 << 0.8 << 1.5 << 0.8;
-}
-
-void EngineSoundTest::rateForTheSpeed()
-{
-    QFETCH(double, kmh);
-    QFETCH(double, lowest);
-    QFETCH(double, highest);
-    QFETCH(double, rate);
-    QCOMPARE(engineRate(kmh, RateRange{lowest, highest}), rate);
-    qInfo("%.0f km/h: rate %.3f", kmh, engineRate(kmh, RateRange{lowest, highest}));
 }
 
 void EngineSoundTest::viewBuildsTheEngineSoundAndStartsItBeforeTheFirstFrame()

@@ -1,4 +1,4 @@
-// The game view's shell: keys, the Close button, the projection and its life cycle.
+// The game view's shell: keys, the Close button, the projection from its size and its life cycle.
 #include "gamewindow.h"
 
 #include "gfx/projection.h"
@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -36,8 +35,6 @@ private slots:
     void keysSetTheHeldControls();
     void resetKeyClearsTheCheckpoint();
     void touchTogglesCloseAndCloseEndsTheGame();
-    void projectionTerms_data();
-    void projectionTerms();
     void resizeSetsTheProjectionFromTheViewsSize();
     void firstShowStartsTheTickAndTheLapClock();
     void firstShowBuildsTheProgramWithoutAWord();
@@ -140,47 +137,6 @@ void GameViewTest::touchTogglesCloseAndCloseEndsTheGame()
     QTest::mouseClick(game.handle(), Qt::LeftButton, Qt::NoModifier, game.inWindow(close, close->rect().center()));
     QCOMPARE(clicked.count(), 1);
     QTRY_VERIFY(game.window.isNull());
-}
-
-void GameViewTest::projectionTerms_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<float>("aspect");
-    QTest::newRow("handset 800 x 480") << 800 << 480 << 800.0f / 480.0f;
-    QTest::newRow("portrait 480 x 800") << 480 << 800 << 0.6f;
-    QTest::newRow("desktop 1920 x 1080") << 1920 << 1080 << 1920.0f / 1080.0f;
-    QTest::newRow("square") << 600 << 600 << 1.0f;
-    QTest::newRow("no height counts as one pixel") << 800 << 0 << 800.0f;
-}
-
-void GameViewTest::projectionTerms()
-{
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(float, aspect);
-
-    QCOMPARE(viewAspect(width, height), aspect);
-
-    float matrix[16];
-    for (float &term : matrix)
-        term = 42.0f;
-    perspectiveProjection(matrix, width, height);
-
-    const float f = float(1.0 / std::tan(double(0.392625f)));
-    QVERIFY(std::abs(f - 2.41474f) < 1e-4f);
-    for (int i = 0; i < 16; ++i) {
-        float expected = 0.0f;
-        switch (i) {
-        case 0: expected = f / aspect; break;
-        case 5: expected = f; break;
-        case 10: expected = -0.998001998f; break;
-        case 11: expected = 1.998001998f; break;
-        case 14: expected = -1.0f; break;
-        default: break;
-        }
-        QVERIFY2(matrix[i] == expected, qPrintable(QStringLiteral("index %1: %2").arg(i).arg(matrix[i])));
-    }
 }
 
 void GameViewTest::resizeSetsTheProjectionFromTheViewsSize()

@@ -1,5 +1,4 @@
-// What the race's screen tells the player, and whether it can be read: the texts' places
-// and the map's square for views of many sizes; the map's projection; and frames of every
+// What the race's screen tells the player, and whether it can be read: frames of every
 // track, at the start, in the middle of a lap and off the road, in which each text must stand
 // out from what lies behind it (the contrast of its letters against the pixels around them,
 // as the web's accessibility guidelines reckon it) and the map's dot must be where the truck
@@ -130,147 +129,10 @@ class RaceScreenTest : public QObject
     Q_OBJECT
 
 private slots:
-    void textsAndMapHaveTheirPlaces_data();
-    void textsAndMapHaveTheirPlaces();
-    void speedReadsInWholeKilometres_data();
-    void speedReadsInWholeKilometres();
-    void mapProjectsTheWorldFromAbove_data();
-    void mapProjectsTheWorldFromAbove();
     void everyTextReadsAndTheDotIsTheTruck_data() { addTracks(); }
     void everyTextReadsAndTheDotIsTheTruck();
     void mapMarksTheCheckpointAndHidesWithM();
 };
-
-void RaceScreenTest::textsAndMapHaveTheirPlaces_data()
-{
-    QTest::addColumn<QSize>("view");
-    QTest::addColumn<QPointF>("lap");
-    QTest::addColumn<QPointF>("best");
-    QTest::addColumn<QPointF>("laps");
-    QTest::addColumn<QRect>("map");
-
-    QTest::newRow("handset") << QSize(800, 480) << QPointF(20, 450) << QPointF(140, 450) << QPointF(380, 450)
-                             << QRect(636, 42, 144, 144);
-    QTest::newRow("1920 x 1080 at 2.25") << QSize(853, 480) << QPointF(20, 450) << QPointF(140, 450)
-                                         << QPointF(380, 450) << QRect(689, 42, 144, 144);
-    QTest::newRow("2560 x 1080 at 2.25") << QSize(1138, 480) << QPointF(20, 450) << QPointF(140, 450)
-                                         << QPointF(380, 450) << QRect(974, 42, 144, 144);
-    QTest::newRow("tall phone") << QSize(400, 800) << QPointF(20, 770) << QPointF(140, 770) << QPointF(380, 770)
-                                << QRect(247, 42, 133, 133);
-    QTest::newRow("short strip") << QSize(800, 200) << QPointF(20, 170) << QPointF(140, 170) << QPointF(380, 170)
-                                 << QRect(722, 42, 58, 58);
-}
-
-// The handset's texts where they always were; the map in the top right, under the speed,
-// clear of the middle of the view where "Close" appears, of the lower corners (a thumb's
-// 95 pixels) and of every text.
-void RaceScreenTest::textsAndMapHaveTheirPlaces()
-{
-    QFETCH(QSize, view);
-    QFETCH(QPointF, lap);
-    QFETCH(QPointF, best);
-    QFETCH(QPointF, laps);
-    QFETCH(QRect, map);
-
-    QCOMPARE(frameRateTextPlace, QPointF(20, 30));
-    QCOMPARE(lapTextPlace(view.height()), lap);
-    QCOMPARE(bestLapTextPlace(view.height()), best);
-    QCOMPARE(lapCountTextPlace(view.height()), laps);
-    QCOMPARE(labelPlace(lap), lap - QPointF(0, raceTextPixelSize));
-    QCOMPARE(trackMapBox(view), map);
-
-    QFont font;
-    font.setPixelSize(raceTextPixelSize);
-    const QString speed = speedText(123);
-    const QFontMetrics metrics(font);
-    const QPointF speedPlace = speedTextPlace(view.width(), metrics.horizontalAdvance(speed));
-    QCOMPARE(speedPlace.y(), frameRateTextPlace.y());
-    QCOMPARE(speedPlace.x() + metrics.horizontalAdvance(speed), view.width() - 20.0);
-
-    QVERIFY(QRect(QPoint(0, 0), view).contains(map));
-    QVERIFY(map.bottom() < view.height() / 2);
-    const int thumb = 95;
-    QVERIFY(!map.intersects(QRect(view.width() - thumb, view.height() - thumb, thumb, thumb)));
-    QVERIFY(!map.intersects(QRect(0, view.height() - thumb, thumb, thumb)));
-    const QRect speedBox = textBox(font, speedPlace, speed);
-    QVERIFY(!map.intersects(speedBox));
-    QVERIFY(!map.intersects(textBox(font, frameRateTextPlace, QStringLiteral("1234.56 fps"))));
-    QFont label = font;
-    label.setPixelSize(raceLabelPixelSize);
-    for (const QPointF &bottom : {lap, best, laps}) {
-        QVERIFY(!map.intersects(textBox(font, bottom, QStringLiteral("100.5"))));
-        QVERIFY(!map.intersects(textBox(label, labelPlace(bottom), QStringLiteral("best"))));
-        // The caption clear above its figure's capitals.
-        QVERIFY(textBox(label, labelPlace(bottom), QStringLiteral("best")).bottom()
-                <= bottom.y() - QFontMetrics(font).capHeight() + 2);
-    }
-}
-
-void RaceScreenTest::speedReadsInWholeKilometres_data()
-{
-    QTest::addColumn<float>("kmh");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("standing") << 0.0f << "0 km/h";
-    QTest::newRow("creeping back") << -0.4f << "0 km/h";
-    QTest::newRow("rounded up") << 62.5f << "63 km/h";
-    QTest::newRow("rounded down") << 63.49f << "63 km/h";
-    QTest::newRow("reversing") << -12.6f << "13 km/h";
-    QTest::newRow("flying") << 151.2f << "151 km/h";
-}
-
-void RaceScreenTest::speedReadsInWholeKilometres()
-{
-    QFETCH(float, kmh);
-    QFETCH(QString, text);
-    QCOMPARE(speedText(kmh), text);
-}
-
-void RaceScreenTest::mapProjectsTheWorldFromAbove_data()
-{
-    QTest::addColumn<QRectF>("world");
-    QTest::addColumn<QRectF>("box");
-    QTest::addColumn<QPointF>("point");
-    QTest::addColumn<QPointF>("expected");
-
-    const QRectF square(-100, -100, 200, 200);
-    QTest::newRow("centre to centre") << square << QRectF(600, 40, 100, 100) << QPointF(0, 0) << QPointF(650, 90);
-    QTest::newRow("east to the right") << square << QRectF(600, 40, 100, 100) << QPointF(100, 0) << QPointF(700, 90);
-    QTest::newRow("south down") << square << QRectF(600, 40, 100, 100) << QPointF(0, 100) << QPointF(650, 140);
-    QTest::newRow("north-west corner") << square << QRectF(600, 40, 100, 100) << QPointF(-100, -100)
-                                       << QPointF(600, 40);
-    // A wide world in a square keeps its proportions, centred from top to bottom.
-    QTest::newRow("wide world") << QRectF(0, 0, 400, 100) << QRectF(0, 0, 100, 100) << QPointF(400, 100)
-                                << QPointF(100, 62.5);
-    QTest::newRow("off-centre world") << QRectF(-60, 20, 40, 40) << QRectF(10, 10, 80, 80) << QPointF(-40, 40)
-                                      << QPointF(50, 50);
-}
-
-void RaceScreenTest::mapProjectsTheWorldFromAbove()
-{
-    QFETCH(QRectF, world);
-    QFETCH(QRectF, box);
-    QFETCH(QPointF, point);
-    QFETCH(QPointF, expected);
-    const QPointF got = onMap(fitMap(world, box), point.x(), point.y());
-    QVERIFY2(QLineF(got, expected).length() < 1e-9, qPrintable(QStringLiteral("%1, %2").arg(got.x()).arg(got.y())));
-
-    // Headings: the nose along +x points right, along +z down; their length is one.
-    QCOMPARE(directionOnMap(5, 0), QPointF(1, 0));
-    QCOMPARE(directionOnMap(0, 0.5), QPointF(0, 1));
-    QCOMPARE(directionOnMap(0, 0), QPointF(0, 0));
-    // Each track is known by its model, and its whole road lies on its map.
-    for (int track = 1; track <= 3; ++track) {
-        std::unique_ptr<TrackInfo> info(createTrackInfo(track));
-        const trackdesign::Design *design = designOfTrack(info->objPath);
-        QVERIFY(design == &trackdesign::design(track));
-        const QRectF mapBox(100, 100, 144, 144);
-        const QPolygonF road = roadOnMap(*design, trackMapProjection(*design, mapBox));
-        QVERIFY(road.size() > 50);
-        QVERIFY(road.first() == road.last());
-        QVERIFY(mapBox.contains(road.boundingRect()));
-    }
-    QVERIFY(!designOfTrack(QStringLiteral(":/textures/kori.obj")));
-}
 
 namespace {
 

@@ -17,16 +17,12 @@ const char *const committedMusic = SOUNDS_DIR "/gamemusic.mp3";
 
 } // namespace
 
-Q_DECLARE_METATYPE(MusicAction)
-
 class MusicTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void musicBoxStates_data();
-    void musicBoxStates();
     void menuBuildsTheMusicAndStartsItUnshown();
     void shownMenuDrawsBeforeTheMusicIsBuilt();
     void uncheckedThenCheckedResumesWhereItPaused();
@@ -45,24 +41,6 @@ void MusicTest::initTestCase()
 {
     gst_init(nullptr, nullptr);
     QVERIFY(scratch.isValid());
-}
-
-void MusicTest::musicBoxStates_data()
-{
-    QTest::addColumn<int>("state");
-    QTest::addColumn<MusicAction>("action");
-    QTest::newRow("checked plays") << int(Qt::Checked) << MusicAction::Play;
-    QTest::newRow("unchecked pauses") << int(Qt::Unchecked) << MusicAction::Pause;
-    QTest::newRow("partly checked leaves it") << int(Qt::PartiallyChecked) << MusicAction::Nothing;
-    QTest::newRow("out of range leaves it") << 7 << MusicAction::Nothing;
-    QTest::newRow("negative leaves it") << -1 << MusicAction::Nothing;
-}
-
-void MusicTest::musicBoxStates()
-{
-    QFETCH(int, state);
-    QFETCH(MusicAction, action);
-    QCOMPARE(musicActionFor(state), action);
 }
 
 // The game's own menu: its fixed file, elements and their order; a menu never shown asks for

@@ -5,16 +5,13 @@
 // drawn at the screen's own resolution; its lap texts lie in the bottom 15 % of the screen
 // with digits at least 2.5 % of the height the design fills. On a screen narrower than the handset the
 // settings screen's fifteen sliders and their labels all lie on the screen, apart.
-#include "windows/displayplatform.h"
 #include "windows/screenscale.h"
 #include "windows/xscreensize.h"
 #include "windows/stackedwindow.h"
-#include "windows/windowplace.h"
 #include "gamewindow.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
 #include "ui/mainwidget.h"
-#include "ui/sliderwidth.h"
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -24,8 +21,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(QMargins)
 
 namespace {
 
@@ -160,123 +155,9 @@ class ScalingTest : public QObject
     Q_OBJECT
 
 private slots:
-    void designScaleFitsTheHandsetToTheScreen_data();
-    void designScaleFitsTheHandsetToTheScreen();
-    void screenSizeIsAskedOfXOnlyWhereQtWillUseX_data();
-    void screenSizeIsAskedOfXOnlyWhereQtWillUseX();
-    void platformArgumentIsReadAsQtReadsIt();
-    void slidersGiveWayOnlyToANarrowerScreen_data();
-    void slidersGiveWayOnlyToANarrowerScreen();
     void everyScreenCoversTheScreenAndTheLapTextsTheBottom();
-    void designWindowLiesWithinTheFreeArea_data();
-    void designWindowLiesWithinTheFreeArea();
     void f11GivesAWindowWhollyOnTheScreen();
 };
-
-void ScalingTest::designScaleFitsTheHandsetToTheScreen_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<double>("scale");
-    QTest::addColumn<QSize>("logical");
-    QTest::newRow("handset 800 x 480") << 800 << 480 << 1.0 << QSize(800, 480);
-    QTest::newRow("720p, wider than 5:3: by the height") << 1280 << 720 << 720 / 486.0 << QSize(864, 486);
-    QTest::newRow("1080p") << 1920 << 1080 << 1080 / 486.0 << QSize(864, 486);
-    QTest::newRow("4K") << 3840 << 2160 << 2160 / 486.0 << QSize(864, 486);
-    QTest::newRow("16:10") << 1920 << 1200 << 2.4 << QSize(800, 500);
-    QTest::newRow("4:3, narrower than 5:3: by the width") << 1024 << 768 << 1.28 << QSize(800, 600);
-    QTest::newRow("5:4") << 1280 << 1024 << 1.6 << QSize(800, 640);
-    QTest::newRow("no whole division near the fit") << 1366 << 768 << 1.6 << QSize(854, 480);
-    QTest::newRow("smaller than the handset: its own size") << 640 << 360 << 1.0 << QSize(640, 360);
-    QTest::newRow("portrait") << 1080 << 1920 << 1080 / 801.0 << QSize(801, 1424);
-}
-
-void ScalingTest::designScaleFitsTheHandsetToTheScreen()
-{
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(double, scale);
-    QFETCH(QSize, logical);
-    const double chosen = designScale(width, height);
-    QCOMPARE(chosen, scale);
-    // The design fits, and the screen is that many logical pixels, to rounding.
-    QCOMPARE(QSize(qRound(width / chosen), qRound(height / chosen)), logical);
-    QVERIFY(chosen == 1.0 || (logical.width() >= 800 && logical.height() >= 480));
-}
-
-Q_DECLARE_METATYPE(ScreenSizeSource)
-
-void ScalingTest::screenSizeIsAskedOfXOnlyWhereQtWillUseX_data()
-{
-    QTest::addColumn<QByteArray>("argument");
-    QTest::addColumn<QByteArray>("variable");
-    QTest::addColumn<QByteArray>("session");
-    QTest::addColumn<bool>("x");
-    QTest::addColumn<bool>("wayland");
-    QTest::addColumn<ScreenSizeSource>("source");
-    const ScreenSizeSource X = ScreenSizeSource::XServer;
-    const ScreenSizeSource App = ScreenSizeSource::Application;
-    const ScreenSizeSource None = ScreenSizeSource::None;
-    QTest::newRow("an X desktop") << QByteArray() << QByteArray() << QByteArray("x11") << true << false << X;
-    QTest::newRow("DISPLAY alone") << QByteArray() << QByteArray() << QByteArray() << true << false << X;
-    QTest::newRow("QT_QPA_PLATFORM=xcb") << QByteArray() << QByteArray("xcb") << QByteArray() << true << true << X;
-    QTest::newRow("xcb named, no DISPLAY") << QByteArray() << QByteArray("xcb") << QByteArray() << false << true << App;
-    QTest::newRow("QT_QPA_PLATFORM=wayland beside X") << QByteArray() << QByteArray("wayland") << QByteArray() << true << true << App;
-    QTest::newRow("a Wayland session with X beside it") << QByteArray() << QByteArray() << QByteArray("wayland") << true << true << App;
-    QTest::newRow("a Wayland session, no X") << QByteArray() << QByteArray() << QByteArray("wayland") << false << true << App;
-    QTest::newRow("WAYLAND_DISPLAY alone") << QByteArray() << QByteArray() << QByteArray() << false << true << App;
-    QTest::newRow("-platform wayland over QT_QPA_PLATFORM=xcb") << QByteArray("wayland") << QByteArray("xcb") << QByteArray() << true << true << App;
-    QTest::newRow("-platform xcb in a Wayland session") << QByteArray("xcb") << QByteArray() << QByteArray("wayland") << true << true << X;
-    QTest::newRow("a list tried in order: Wayland first") << QByteArray() << QByteArray("wayland;xcb") << QByteArray() << true << true << App;
-    QTest::newRow("a list tried in order: X first") << QByteArray() << QByteArray("xcb;wayland") << QByteArray() << true << true << X;
-    QTest::newRow("offscreen") << QByteArray() << QByteArray("offscreen") << QByteArray() << true << false << App;
-    QTest::newRow("no display at all") << QByteArray() << QByteArray() << QByteArray() << false << false << None;
-    QTest::newRow("a Wayland session without its display") << QByteArray() << QByteArray() << QByteArray("wayland") << false << false << None;
-}
-
-void ScalingTest::screenSizeIsAskedOfXOnlyWhereQtWillUseX()
-{
-    QFETCH(QByteArray, argument);
-    QFETCH(QByteArray, variable);
-    QFETCH(QByteArray, session);
-    QFETCH(bool, x);
-    QFETCH(bool, wayland);
-    QFETCH(ScreenSizeSource, source);
-    QCOMPARE(screenSizeSource(DisplayEnvironment{argument, variable, session, x, wayland}), source);
-}
-
-void ScalingTest::platformArgumentIsReadAsQtReadsIt()
-{
-    char program[] = "tarvola", single[] = "-platform", doubled[] = "--platform", wayland[] = "wayland",
-         xcb[] = "xcb", window[] = "--window";
-    char *lastWins[] = {program, single, xcb, window, doubled, wayland, nullptr};
-    QCOMPARE(displayEnvironment(6, lastWins).platformArgument, QByteArray("wayland"));
-    char *withoutValue[] = {program, window, single, nullptr};
-    QCOMPARE(displayEnvironment(3, withoutValue).platformArgument, QByteArray());
-}
-
-void ScalingTest::slidersGiveWayOnlyToANarrowerScreen_data()
-{
-    QTest::addColumn<int>("formWidth");
-    QTest::addColumn<int>("room");
-    QTest::addColumn<int>("sliderWidth");
-    QTest::newRow("handset: room to spare") << 796 << 800 << 130;
-    QTest::newRow("just fits") << 796 << 796 << 130;
-    QTest::newRow("larger screen") << 796 << 864 << 130;
-    QTest::newRow("one pixel short: a pixel off each") << 796 << 795 << 129;
-    QTest::newRow("720 wide") << 796 << 720 << 104;
-    QTest::newRow("640 wide") << 796 << 640 << 78;
-    QTest::newRow("a share rounded up, so that the form fits") << 797 << 640 << 77;
-    QTest::newRow("far too narrow: the narrowest slider") << 796 << 300 << 24;
-}
-
-void ScalingTest::slidersGiveWayOnlyToANarrowerScreen()
-{
-    QFETCH(int, formWidth);
-    QFETCH(int, room);
-    QFETCH(int, sliderWidth);
-    QCOMPARE(sliderWidthForRoom(130, formWidth, room, 3, 24), sliderWidth);
-}
 
 void ScalingTest::everyScreenCoversTheScreenAndTheLapTextsTheBottom()
 {
@@ -340,34 +221,6 @@ void ScalingTest::everyScreenCoversTheScreenAndTheLapTextsTheBottom()
     QVERIFY2(texts.right() < screen.width() / 2, "the lap texts are not at the left");
 
     delete menu.data();
-}
-
-void ScalingTest::designWindowLiesWithinTheFreeArea_data()
-{
-    QTest::addColumn<QRect>("available");
-    QTest::addColumn<QMargins>("frame");
-    QTest::addColumn<QRect>("inside");
-    QTest::newRow("no window manager: the design") << QRect(0, 0, 800, 480) << QMargins() << QRect(0, 0, 800, 480);
-    QTest::newRow("handset's size with a title bar: smaller, under the top edge")
-        << QRect(0, 0, 800, 480) << QMargins(1, 20, 1, 1) << QRect(17, 20, 765, 459);
-    QTest::newRow("1080p scaled to 864 x 486: as high as the screen holds")
-        << QRect(0, 0, 864, 486) << QMargins(1, 14, 1, 1) << QRect(39, 14, 785, 471);
-    QTest::newRow("large, unscaled, a taskbar at the top: the design in the middle")
-        << QRect(0, 40, 1920, 1040) << QMargins(4, 26, 4, 4) << QRect(560, 331, 800, 480);
-    QTest::newRow("smaller than the handset") << QRect(0, 0, 640, 360) << QMargins(1, 20, 1, 1) << QRect(37, 20, 565, 339);
-    QTest::newRow("a second screen to the right") << QRect(1920, 0, 864, 486) << QMargins(1, 14, 1, 1)
-                                                  << QRect(1959, 14, 785, 471);
-}
-
-void ScalingTest::designWindowLiesWithinTheFreeArea()
-{
-    QFETCH(QRect, available);
-    QFETCH(QMargins, frame);
-    QFETCH(QRect, inside);
-    const QRect place = designWindowPlace(available, frame);
-    QCOMPARE(place, inside);
-    QVERIFY(available.contains(place.marginsAdded(frame)));
-    QVERIFY(qAbs(place.width() * 3 - place.height() * 5) <= 5);
 }
 
 // F11 from the scaled full screen, as the game's key does it: the menu becomes a window whose

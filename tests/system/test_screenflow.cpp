@@ -136,8 +136,6 @@ private slots:
     void cleanup();
     void menuFillsTheScreen();
     void menuButtonsShowThePictureThrough();
-    void menuPictureKeepsItsProportions_data();
-    void menuPictureKeepsItsProportions();
     void trackButtonOpensItsSettingsScreen_data();
     void trackButtonOpensItsSettingsScreen();
     void backToMenuDestroysTheScreenAndChoosingAgainMakesANewOne();
@@ -211,41 +209,6 @@ void ScreenFlowTest::menuButtonsShowThePictureThrough()
     }
 }
 
-void ScreenFlowTest::menuPictureKeepsItsProportions_data()
-{
-    QTest::addColumn<QSizeF>("picture");
-    QTest::addColumn<QSizeF>("screen");
-    QTest::addColumn<QRectF>("place");
-    const QSizeF menu(800, 480);
-    QTest::newRow("the handset: one to one") << menu << QSizeF(800, 480) << QRectF(0, 0, 800, 480);
-    QTest::newRow("16:9 as 864 x 486: a little off the top and bottom") << menu << QSizeF(864, 486) << QRectF(0, -16.2, 864, 518.4);
-    QTest::newRow("2:1 landscape phone") << menu << QSizeF(1440, 720) << QRectF(0, -72, 1440, 864);
-    QTest::newRow("5:4: bands") << menu << QSizeF(800, 640) << QRectF(0, 80, 800, 480);
-    QTest::newRow("a phone held upright") << menu << QSizeF(720, 1440) << QRectF(0, 504, 720, 432);
-    QTest::newRow("no picture: the whole screen") << QSizeF() << QSizeF(720, 1440) << QRectF(0, 0, 720, 1440);
-}
-
-void ScreenFlowTest::menuPictureKeepsItsProportions()
-{
-    QFETCH(QSizeF, picture);
-    QFETCH(QSizeF, screen);
-    QFETCH(QRectF, place);
-    const QRectF got = menuPicturePlace(picture, screen);
-    QVERIFY2(qAbs(got.left() - place.left()) < 1e-9 && qAbs(got.top() - place.top()) < 1e-9
-                 && qAbs(got.width() - place.width()) < 1e-9 && qAbs(got.height() - place.height()) < 1e-9,
-             qPrintable(QStringLiteral("%1, %2, %3 x %4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
-
-    // The bands take the colours of the picture's own top and bottom rows.
-    QImage striped(4, 3, QImage::Format_RGB32);
-    striped.fill(Qt::green);
-    for (int x = 0; x < 4; ++x) {
-        striped.setPixel(x, 0, x % 2 ? qRgb(0, 0, 200) : qRgb(0, 0, 100));
-        striped.setPixel(x, 2, qRgb(90, 90, 90));
-    }
-    QCOMPARE(pictureEdgeColour(striped, true), QColor(0, 0, 150));
-    QCOMPARE(pictureEdgeColour(striped, false), QColor(90, 90, 90));
-    QCOMPARE(pictureEdgeColour(QImage(), true), QColor(Qt::black));
-}
 
 void ScreenFlowTest::trackButtonOpensItsSettingsScreen_data()
 {

@@ -1,8 +1,10 @@
 // The game's matrix arithmetic against Qt's own glRotate/glTranslate-style matrices, the
-// quaternions' angles and axes against the physics library's, and the chase camera.
+// quaternions' angles and axes against the physics library's, the chase camera, and the
+// perspective projection's terms for views of every shape.
 #include "modelprojection.h"
 
 #include "gfx/chasecamera.h"
+#include "gfx/projection.h"
 #include "gfx/quaternionangle.h"
 #include "gfx/viewmatrix.h"
 
@@ -11,6 +13,7 @@
 #include <QMatrix4x4>
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -58,6 +61,8 @@ private slots:
     void quaternionAngleAndAxisAsTheLibrary();
     void chaseCameraTurnsWithTheTruck_data();
     void chaseCameraTurnsWithTheTruck();
+    void projectionTerms_data();
+    void projectionTerms();
 };
 
 void MatricesTest::rotationMultipliesOnTheRightAsGlRotate_data()
@@ -206,6 +211,47 @@ void MatricesTest::chaseCameraTurnsWithTheTruck()
         QVERIFY2((a - b).length() < 2e-4f, qPrintable(QString("%1 %2 %3 against %4 %5 %6")
                                                         .arg(b.x()).arg(b.y()).arg(b.z())
                                                         .arg(a.x()).arg(a.y()).arg(a.z())));
+    }
+}
+
+void MatricesTest::projectionTerms_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<float>("aspect");
+    QTest::newRow("handset 800 x 480") << 800 << 480 << 800.0f / 480.0f;
+    QTest::newRow("portrait 480 x 800") << 480 << 800 << 0.6f;
+    QTest::newRow("desktop 1920 x 1080") << 1920 << 1080 << 1920.0f / 1080.0f;
+    QTest::newRow("square") << 600 << 600 << 1.0f;
+    QTest::newRow("no height counts as one pixel") << 800 << 0 << 800.0f;
+}
+
+void MatricesTest::projectionTerms()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(float, aspect);
+
+    QCOMPARE(viewAspect(width, height), aspect);
+
+    float matrix[16];
+    for (float &term : matrix)
+        term = 42.0f;
+    perspectiveProjection(matrix, width, height);
+
+    const float f = float(1.0 / std::tan(double(0.392625f)));
+    QVERIFY(std::abs(f - 2.41474f) < 1e-4f);
+    for (int i = 0; i < 16; ++i) {
+        float expected = 0.0f;
+        switch (i) {
+        case 0: expected = f / aspect; break;
+        case 5: expected = f; break;
+        case 10: expected = -0.998001998f; break;
+        case 11: expected = 1.998001998f; break;
+        case 14: expected = -1.0f; break;
+        default: break;
+        }
+        QVERIFY2(matrix[i] == expected, qPrintable(QStringLiteral("index %1: %2").arg(i).arg(matrix[i])));
     }
 }
 
