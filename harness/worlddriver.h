@@ -14,7 +14,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -41,8 +43,13 @@ struct WorldDriver
         laps.lapClock.start(0);
     }
 
-    // The step's time on the race's clock: the steps fall due 1/60 s apart from its start.
-    qint64 stepTime() const { return steps * 1000000000LL / 60; }
+    // The step's time on the race's clock: the steps fall due 1/60 s apart from its start,
+    // and later by whatever the clock has run on without a step.
+    qint64 stepTime() const { return waitedNs + steps * 1000000000LL / 60; }
+
+    // The race's clock runs on without a step, as while the event loop is held up: the lap
+    // clock sees the time pass, the world does not.
+    void wait(double seconds) { waitedNs += std::llround(seconds * 1e9); }
 
     // One step with the keys held now, then the gates at the chassis's new place; true when
     // the step completed a lap.
@@ -89,6 +96,7 @@ struct WorldDriver
     LapTimer laps;
     std::optional<int> lapMs;  // the lap the last step completed
     long steps = 0;
+    qint64 waitedNs = 0;
 };
 
 } // namespace

@@ -1,11 +1,11 @@
 // A lap of every track at the keyboard, driven as a person drives: the key driver looks at the
 // screen every 150 ms and holds or lets go of "w", Down, Left and Right. It must finish a lap
 // within half as long again as the tilt sensor's driver takes for the same track, needing "u"
-// at most twice. Both laps run on the test's clock, faster than the wall's.
-#include "autopilot.h"
+// at most twice. The key driver's lap runs in a race on the test's clock, faster than the
+// wall's; the tilt driver's with the world alone.
 #include "keydriver.h"
+#include "worldpilot.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 class KeyboardLapsTest : public QObject
@@ -21,17 +21,14 @@ void KeyboardLapsTest::keyDriverLapsEachTrack()
 {
     QFETCH(int, track);
 
-    // The handset's driver first: its lap is the measure.
+    // The handset's driver first: its lap is the measure. It steers the world alone, as the
+    // tilt sensor's driver steers a race (test_laps checks that a race's lap is the world's to
+    // the millisecond).
     int tiltLapMs = 0;
     {
-        QTemporaryDir scratch;
-        const QString sensor = scratch.filePath("coord");
-        writeSensorLine(sensor, "0 -980 0\n");
-        Race race(track, appliedDefaults(), sensor);
-        QVERIFY(race.start());
-        Autopilot pilot(race, track, sensor);
+        WorldPilot pilot(track);
         QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 150), qPrintable(pilot.figures()));
-        tiltLapMs = pilot.laps[0].bestLapMs;
+        tiltLapMs = pilot.laps[0].lapMs;
     }
 
     Race race(track);

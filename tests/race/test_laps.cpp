@@ -1,6 +1,9 @@
-// Lap timing: the two gates, the best lap and the texts' numbers, then a lap driven on every
-// track by a driver that steers with the tilt sensor, as on the handset.
+// Lap timing in a race's view: the lap and frame-rate clocks on the race's clock and through
+// steps of the time of day, the frame-rate text, laps driven by a driver that steers with the
+// tilt sensor, as on the handset, and the same lap at two displays' rates. The gates, the
+// texts' numbers and laps of every track with the world alone are in test_laptiming.
 #include "autopilot.h"
+#include "worldpilot.h"
 
 #include "world/laptiming.h"
 
@@ -13,185 +16,18 @@
 #include <limits>
 #include <optional>
 
-Q_DECLARE_METATYPE(btVector3)
-
 class LapsTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void insideGate_data();
-    void insideGate();
-    void gatesInTheirOrder_data();
-    void gatesInTheirOrder();
-    void lapTimeTexts_data();
-    void lapTimeTexts();
-    void bestLaps_data();
-    void bestLaps();
-    void lapsOnTheRacesClock();
     void lapAndFrameClocksKeepToTheRacesClock();
     void wallClockStepsLeaveTheLap_data();
     void wallClockStepsLeaveTheLap();
-    void frameRates_data();
-    void frameRates();
     void frameRateTextOfTheFirstFramesAfterARestart();
-    void autopilotLapsEachTrack_data() { addTracksToLap(); }
-    void autopilotLapsEachTrack();
+    void autopilotLaps();
     void lapTimesDoNotDependOnTheDisplay();
 };
-
-void LapsTest::insideGate_data()
-{
-    QTest::addColumn<btVector3>("position");
-    QTest::addColumn<btVector3>("centre");
-    QTest::addColumn<float>("radius");
-    QTest::addColumn<bool>("inside");
-
-    const btVector3 centre(-40, 3, -65);
-    QTest::newRow("at the centre") << centre << centre << 13.0f << true;
-    QTest::newRow("just inside, along x") << centre + btVector3(12.99f, 0, 0) << centre << 13.0f << true;
-    QTest::newRow("on the rim, along z") << btVector3(-40, 3, -52) << centre << 13.0f << false;
-    QTest::newRow("on the rim, 3-4-12 triangle") << centre + btVector3(3, 4, 12) << centre << 13.0f << false;
-    QTest::newRow("height counts: above the centre") << centre + btVector3(0, 13.5f, 0) << centre << 13.0f << false;
-    QTest::newRow("height counts: all three axes") << centre + btVector3(8, 8, 8) << centre << 13.0f << false;
-    QTest::newRow("zero radius, even at the centre") << centre << centre << 0.0f << false;
-}
-
-void LapsTest::insideGate()
-{
-    QFETCH(btVector3, position);
-    QFETCH(btVector3, centre);
-    QFETCH(float, radius);
-    QFETCH(bool, inside);
-    QCOMPARE(::insideGate(position, centre, radius), inside);
-}
-
-void LapsTest::gatesInTheirOrder_data()
-{
-    QTest::addColumn<QVector<btVector3>>("path");
-    QTest::addColumn<int>("laps");
-    QTest::addColumn<bool>("checkpointAfter");
-
-    const btVector3 start(0, 0, 0), checkpoint(100, 0, 0), between(50, 0, 0);
-    QTest::newRow("start only") << QVector<btVector3>{start, start} << 0 << false;
-    QTest::newRow("start, checkpoint") << QVector<btVector3>{start, checkpoint} << 0 << true;
-    QTest::newRow("start, checkpoint, start") << QVector<btVector3>{start, between, checkpoint, between, start}
-                                              << 1 << false;
-    QTest::newRow("two laps") << QVector<btVector3>{start, checkpoint, start, checkpoint, start} << 2 << false;
-    QTest::newRow("staying at the finish counts once")
-        << QVector<btVector3>{checkpoint, start, start, start} << 1 << false;
-    QTest::newRow("back to the start without the checkpoint")
-        << QVector<btVector3>{start, between, start} << 0 << false;
-    QTest::newRow("checkpoint twice, one lap")
-        << QVector<btVector3>{checkpoint, between, checkpoint, start} << 1 << false;
-}
-
-void LapsTest::gatesInTheirOrder()
-{
-    QFETCH(QVector<btVector3>, path);
-    QFETCH(int, laps);
-    QFETCH(bool, checkpointAfter);
-
-    bool passed = false;
-    int counted = 0;
-    for (const btVector3 &p : path)
-        counted += passGates(p, btVector3(0, 0, 0), btVector3(100, 0, 0), 10, passed) ? 1 : 0;
-    QCOMPARE(counted, laps);
-    QCOMPARE(passed, checkpointAfter);
-
-    // Overlapping gates: one frame in both completes a lap at once.
-    passed = false;
-    QVERIFY(passGates(btVector3(5, 0, 0), btVector3(0, 0, 0), btVector3(8, 0, 0), 10, passed));
-    QVERIFY(!passed);
-}
-
-void LapsTest::lapTimeTexts_data()
-{
-    QTest::addColumn<int>("ms");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("no lap yet") << 99999 << "99.999";
-    QTest::newRow("65 432 ms") << 65432 << "65.432";
-    QTest::newRow("100 500 ms") << 100500 << "100.5";
-    QTest::newRow("a beginner's two minutes") << 120000 << "120";
-    QTest::newRow("no trailing zeros") << 12000 << "12";
-    QTest::newRow("start of a lap") << 0 << "0";
-    QTest::newRow("under a second") << 7 << "0.007";
-    QTest::newRow("six digits round") << 123456789 << "123457";
-    QTest::newRow("a million seconds") << 1000000000 << "1e+06";
-}
-
-void LapsTest::lapTimeTexts()
-{
-    QFETCH(int, ms);
-    QFETCH(QString, text);
-    QCOMPARE(lapTimeText(ms), text);
-}
-
-void LapsTest::bestLaps_data()
-{
-    QTest::addColumn<int>("previous");  // -1: no lap completed yet
-    QTest::addColumn<int>("lap");
-    QTest::addColumn<int>("best");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("first lap, a beginner's two minutes") << -1 << 120000 << 120000 << "120";
-    QTest::newRow("first lap, a careful driver's") << -1 << 54321 << 54321 << "54.321";
-    QTest::newRow("first lap of exactly 99.999 s") << -1 << 99999 << 99999 << "99.999";
-    QTest::newRow("first lap just over 99.999 s") << -1 << 100000 << 100000 << "100";
-    QTest::newRow("slower than a slow best") << 120000 << 130500 << 120000 << "120";
-    QTest::newRow("as fast as the best") << 120000 << 120000 << 120000 << "120";
-    QTest::newRow("a millisecond faster") << 120000 << 119999 << 119999 << "119.999";
-    QTest::newRow("faster than 99.999 s after a slow first lap") << 120000 << 57250 << 57250 << "57.25";
-    QTest::newRow("a beginner's lap after a good one") << 52000 << 120000 << 52000 << "52";
-}
-
-// The first completed lap is the best whatever its time; after it only a faster one is.
-void LapsTest::bestLaps()
-{
-    QFETCH(int, previous);
-    QFETCH(int, lap);
-    QFETCH(int, best);
-    QFETCH(QString, text);
-    const std::optional<int> before = previous < 0 ? std::nullopt : std::optional<int>(previous);
-    const int after = bestLapAfter(before, lap);
-    QCOMPARE(after, best);
-    QCOMPARE(bestLapText(after), text);
-    QCOMPARE(bestLapText(std::nullopt), QString("99.999"));
-}
-
-// Laps timed by the game view on the race's own clock, the truck standing in the start
-// gate and the checkpoint marked as passed, so that each lap lasts just as long as the clock
-// is moved on: a beginner's first lap of two minutes becomes the best at once, a slower and
-// an equal one leave it, a faster one takes its place.
-void LapsTest::lapsOnTheRacesClock()
-{
-    Race race(2);
-    QVERIFY(race.start());
-    const TrackInfo &info = *race.track;
-    QVERIFY(race.position().distance(info.startPosition) < info.gateRadius);
-    race.view->repaint();
-    QCOMPARE(GameViewProbe::lapElapsedMs(race.view), 0);
-    QCOMPARE(GameViewProbe::bestLapMs(race.view), std::nullopt);
-    QCOMPARE(bestLapText(GameViewProbe::bestLapMs(race.view)), QString("99.999"));
-
-    struct Lap
-    {
-        double seconds;
-        int bestMs;
-        const char *bestText;
-    };
-    const Lap laps[] = {{120, 120000, "120"}, {130.5, 120000, "120"}, {120, 120000, "120"}, {57.25, 57250, "57.25"}};
-    for (const Lap &lap : laps) {
-        race.wait(lap.seconds);
-        race.view->repaint();
-        QCOMPARE(GameViewProbe::lapElapsedMs(race.view), qRound(lap.seconds * 1000));
-        GameViewProbe::passCheckpoint(race.view);
-        GameViewProbe::runGates(race.view);
-        QVERIFY(!GameViewProbe::checkpointPassed(race.view));
-        QCOMPARE(GameViewProbe::lapElapsedMs(race.view), 0);
-        QCOMPARE(GameViewProbe::bestLapMs(race.view), std::optional<int>(lap.bestMs));
-        QCOMPARE(bestLapText(GameViewProbe::bestLapMs(race.view)), QString(lap.bestText));
-    }
-}
 
 // The lap and the frame rate are timed on the clock the physics steps by: half a second of
 // the wall clock with the race's clock held counts for neither; the race's clock moving on
@@ -282,28 +118,6 @@ void LapsTest::wallClockStepsLeaveTheLap()
     QVERIFY(setOffset("+0"));
 }
 
-void LapsTest::frameRates_data()
-{
-    QTest::addColumn<int>("frames");
-    QTest::addColumn<int>("elapsedMs");
-    QTest::addColumn<double>("previous");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("100 frames in 1.6 s") << 100 << 1600 << 0.0 << "62.50 fps";
-    QTest::newRow("one frame in 17 ms") << 1 << 17 << 0.0 << "58.82 fps";
-    QTest::newRow("rounded to two places") << 3 << 7 << 0.0 << "428.57 fps";
-    QTest::newRow("no time yet, no rate before") << 1 << 0 << 0.0 << "0.00 fps";
-    QTest::newRow("no time yet, the last rate stands") << 1 << 0 << 59.87 << "59.87 fps";
-}
-
-void LapsTest::frameRates()
-{
-    QFETCH(int, frames);
-    QFETCH(int, elapsedMs);
-    QFETCH(double, previous);
-    QFETCH(QString, text);
-    QCOMPARE(frameRateText(frameRate(frames, elapsedMs, previous)), text);
-}
-
 // The frame counter restarts its clock every 100 frames; on a fast display the first frames
 // after a restart take no measurable time. The text must still be a rate.
 void LapsTest::frameRateTextOfTheFirstFramesAfterARestart()
@@ -325,12 +139,14 @@ void LapsTest::frameRateTextOfTheFirstFramesAfterARestart()
     QCOMPARE(frameRateText(GameViewProbe::frameRateShown(race.view)), QString("61.27 fps"));
 }
 
-// From the start through the checkpoint and back: the lap counts and sets the best time; a
-// second, slower lap counts but leaves the best; "r" after the checkpoint means the start
-// gate, where the reset puts the truck, counts nothing.
-void LapsTest::autopilotLapsEachTrack()
+// From the start through the checkpoint and back, in a race's view steered through its sensor
+// file and its keys: the lap counts and sets the best time; a second, slower lap counts but
+// leaves the best; "r" after the checkpoint means the start gate, where the reset puts the
+// truck, counts nothing. The same laps of every track with the world alone are in
+// test_laptiming.
+void LapsTest::autopilotLaps()
 {
-    QFETCH(int, track);
+    const int track = 1;
     QTemporaryDir scratch;
     const QString sensor = scratch.filePath("coord");
     QFile level(sensor);
@@ -354,6 +170,11 @@ void LapsTest::autopilotLapsEachTrack()
     QVERIFY(first.elapsedAfterMs <= 17);
     const double oneLap = pilot.road.progress;
     QVERIFY2(oneLap > 0.9 && oneLap < 1.1, qPrintable(pilot.figures()));
+    // The same driver with the world alone, as test_laptiming drives every track: the same lap,
+    // to the millisecond, however the race's view reads the sensor and the keys and draws.
+    WorldPilot alone(track);
+    QVERIFY2(alone.driveUntil([&] { return alone.laps.size() == 1; }, 150), qPrintable(alone.figures()));
+    QCOMPARE(first.bestLapMs, alone.laps[0].lapMs);
 
     // The second lap is held back near the finish until it is slower than the first.
     const TrackInfo &info = *race.track;
