@@ -18,11 +18,10 @@ patience=${TARVOLA_TEST_PATIENCE:-1}
 title_of() { LC_ALL=C.UTF-8 xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 dash=$(printf '\342\200\224')
 
-# Waits up to 30 s for a shown top-level window of the game's class titled $1, left in
-# $found. The first tuning screen also makes a race's parts and its GL context ahead, which
-# on a busy machine drawing with the software rasterizer takes many seconds.
+# Waits up to 10 s for a shown top-level window of the game's class titled $1, left in
+# $found.
 titled() {
-  for _ in $(seq 1 $((300 * patience))); do
+  for _ in $(seq 1 $((100 * patience))); do
     for window in $(xdotool search --onlyvisible --class tarvola 2>/dev/null); do
       if xprop -id "$window" WM_CLASS 2>/dev/null | grep -q '"tarvola", "tarvola"' \
          && [ "$(title_of "$window")" = "$1" ]; then
