@@ -146,4 +146,23 @@ void backToMenu(mainWidget *menu, carSettingsWidget *settings)
     QVERIFY(directChildren<carSettingsWidget>(menu).isEmpty());
 }
 
+
+// Apply twice, refused the same way each time with a message that names `reason`, then Back
+// to Menu. The message is left in `message`.
+void refusedTwiceThenBackToMenu(mainWidget *menu, carSettingsWidget *settings, const QString &reason,
+                                QString *message)
+{
+    applyExpectingRefusal(settings, message);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(message->contains(reason), qPrintable(*message));
+
+    QString second;
+    applyExpectingRefusal(settings, &second);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(second, *message);
+    backToMenu(menu, settings);
+}
+
 } // namespace

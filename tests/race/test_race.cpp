@@ -11,6 +11,7 @@
 
 #include "roadfollower.h"
 #include "worlddriver.h"
+#include "worldstart.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,40 +24,7 @@ namespace {
 
 QTemporaryDir *scratch = nullptr;
 
-// The chassis's start: the track's start position, turned about +y by the record's heading.
-btTransform chassisStart(int trackNumber)
-{
-    std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
-    btTransform start;
-    start.setIdentity();
-    start.setRotation(btQuaternion(btVector3(0, 1, 0), float(double(track->startHeading * 180.0f) / M_PI)));
-    start.setOrigin(track->startPosition);
-    return start;
-}
-
-btVector3 crateStart(int i)
-{
-    return btVector3(10, float(1.5 + 2.0001 * i), 40);
-}
-
-bool sameTransform(const btTransform &a, const btTransform &b)
-{
-    if ((a.getOrigin() - b.getOrigin()).length() >= 1e-5f)
-        return false;
-    for (int row = 0; row < 3; ++row)
-        if ((a.getBasis()[row] - b.getBasis()[row]).length() >= 1e-5f)
-            return false;
-    return true;
-}
-
-float horizontalDistance(const btVector3 &a, const btVector3 &b)
-{
-    return std::hypot(a.x() - b.x(), a.z() - b.z());
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(CarSettings)
 
 class RaceTest : public QObject
 {
@@ -102,9 +70,6 @@ void RaceTest::cleanupTestCase()
 
 void RaceTest::worldIsBuiltFromTheTuning_data()
 {
-    QTest::addColumn<int>("track");
-    QTest::addColumn<CarSettings>("tuning");
-
     const CarSettings defaults = appliedDefaults();
     // The sliders' whole numbers: 0.4 becomes 0, 2.3 becomes 2, 4.4 becomes 4, 0.2 becomes 0.
     QCOMPARE(QVector<float>({defaults.suspensionRestLengthFront, defaults.suspensionRestLengthRear,
@@ -115,24 +80,7 @@ void RaceTest::worldIsBuiltFromTheTuning_data()
     // And so the tuning the world is checked with without a display: every field the same.
     const CarSettings withoutDisplay = sliderDefaults();
     QVERIFY(std::memcmp(&defaults, &withoutDisplay, sizeof defaults) == 0);
-    QTest::newRow("defaults applied") << 1 << defaults;
-    CarSettings below = defaults;
-    below.massPosition = -1;
-    QTest::newRow("box below the centre of mass, Track 2") << 2 << below;
-    CarSettings distinct = defaults;
-    distinct.chassisMass = 1200;
-    distinct.suspensionRestLengthFront = 1;
-    distinct.suspensionRestLengthRear = 2;
-    distinct.suspensionStiffnessFront = 30;
-    distinct.suspensionStiffnessRear = 10;
-    distinct.suspensionDampingFront = 3;
-    distinct.suspensionDampingRear = 1;
-    distinct.suspensionCompressionFront = 5;
-    distinct.suspensionCompressionRear = 2;
-    distinct.frictionFront = 900;
-    distinct.frictionRear = 800;
-    distinct.rollInfluence = 1;
-    QTest::newRow("front and rear set apart, Track 3") << 3 << distinct;
+    addTuningRows(defaults);
 }
 
 void RaceTest::worldIsBuiltFromTheTuning()

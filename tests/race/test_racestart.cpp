@@ -101,19 +101,8 @@ void RaceStartTest::trackThatDoesNotLoadKeepsThePlayerOnTheSettingsScreen()
     QVERIFY(settings);
     settings->trackInfo->objPath = objPath;
 
-    QString first;
-    applyExpectingRefusal(settings, &first);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(first.contains(objPath), qPrintable(first));
-
-    QString second;
-    applyExpectingRefusal(settings, &second);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(second, first);
-
-    backToMenu(menu, settings);
+    QString message;
+    refusedTwiceThenBackToMenu(menu, settings, objPath, &message);
 }
 
 QTEST_MAIN(RaceStartTest)

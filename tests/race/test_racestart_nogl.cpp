@@ -37,17 +37,7 @@ void RaceWithoutGLTest::applyKeepsThePlayerOnTheSettingsScreen()
     carSettingsWidget *settings = openSettings(menu);
     QVERIFY(settings);
     QString first;
-    applyExpectingRefusal(settings, &first);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(first.contains(QLatin1String("OpenGL")), qPrintable(first));
-
-    QString second;
-    applyExpectingRefusal(settings, &second);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(second, first);
-    backToMenu(menu, settings);
+    refusedTwiceThenBackToMenu(menu, settings, QStringLiteral("OpenGL"), &first);
     if (QTest::currentTestFailed())
         return;
 

@@ -4,6 +4,7 @@
 // crate tower stands, and a lap driven along the road counts where the track's gates say.
 #include "roadfollower.h"
 #include "worlddriver.h"
+#include "worldstart.h"
 
 #include "world/trackdesign.h"
 
@@ -29,21 +30,6 @@ btVector3 designHeading(int track)
     return btVector3(float(dx), 0, float(dz));
 }
 
-btVector3 crateStart(int i)
-{
-    return btVector3(10, float(1.5 + 2.0001 * i), 40);
-}
-
-bool sameTransform(const btTransform &a, const btTransform &b)
-{
-    if ((a.getOrigin() - b.getOrigin()).length() >= 1e-5f)
-        return false;
-    for (int row = 0; row < 3; ++row)
-        if ((a.getBasis()[row] - b.getBasis()[row]).length() >= 1e-5f)
-            return false;
-    return true;
-}
-
 // Every wheel resting on the track: the road within a little more than a wheel's radius
 // straight below its centre, as a ray of the world's own finds it.
 bool allWheelsOnTheGround(const RaceWorld &world)
@@ -64,22 +50,6 @@ bool allWheelsOnTheGround(const RaceWorld &world)
 float uprightness(const btTransform &chassis)
 {
     return chassis.getBasis().getColumn(1).dot(btVector3(0, 1, 0));
-}
-
-// The chassis's start: the track's start position, turned about +y by the record's heading.
-btTransform chassisStart(int trackNumber)
-{
-    std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
-    btTransform start;
-    start.setIdentity();
-    start.setRotation(btQuaternion(btVector3(0, 1, 0), float(double(track->startHeading * 180.0f) / M_PI)));
-    start.setOrigin(track->startPosition);
-    return start;
-}
-
-float horizontalDistance(const btVector3 &a, const btVector3 &b)
-{
-    return std::hypot(a.x() - b.x(), a.z() - b.z());
 }
 
 // Level ground far below the track: a plane, since the wheels' rays slip through a box as
@@ -113,8 +83,6 @@ struct LevelGround
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(CarSettings)
 
 class WorldTest : public QObject
 {
@@ -155,28 +123,7 @@ void WorldTest::initTestCase()
 
 void WorldTest::worldIsBuiltFromTheTuning_data()
 {
-    QTest::addColumn<int>("track");
-    QTest::addColumn<CarSettings>("tuning");
-
-    const CarSettings defaults = sliderDefaults();
-    QTest::newRow("defaults applied") << 1 << defaults;
-    CarSettings below = defaults;
-    below.massPosition = -1;
-    QTest::newRow("box below the centre of mass, Track 2") << 2 << below;
-    CarSettings distinct = defaults;
-    distinct.chassisMass = 1200;
-    distinct.suspensionRestLengthFront = 1;
-    distinct.suspensionRestLengthRear = 2;
-    distinct.suspensionStiffnessFront = 30;
-    distinct.suspensionStiffnessRear = 10;
-    distinct.suspensionDampingFront = 3;
-    distinct.suspensionDampingRear = 1;
-    distinct.suspensionCompressionFront = 5;
-    distinct.suspensionCompressionRear = 2;
-    distinct.frictionFront = 900;
-    distinct.frictionRear = 800;
-    distinct.rollInfluence = 1;
-    QTest::newRow("front and rear set apart, Track 3") << 3 << distinct;
+    addTuningRows(sliderDefaults());
 }
 
 void WorldTest::worldIsBuiltFromTheTuning()
