@@ -15,7 +15,6 @@
 
 #include <QByteArray>
 #include <QGLWidget>
-#include <QList>
 #include <QString>
 
 #include <functional>

@@ -158,7 +158,7 @@ void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 }
 
 // The overlay's values at this moment: the race's texts, the truck on the map, and the touch
-// controls with what the fingers hold. The record only where records are kept.
+// controls with what the fingers hold. A race keeping no records has no record time.
 OverlayFrame GLWidget::overlayFrame() const
 {
     OverlayFrame frame;
@@ -169,8 +169,7 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.bestLapMs = lapTimer.bestLapMs;
     frame.lapsCompleted = lapTimer.lapsCompleted;
     frame.speedKmh = world ? world->speedKmh() : 0.0f;
-    if (records->kept())
-        frame.recordMs = records->recordMs();
+    frame.recordMs = records->recordMs();
     frame.newRecordAnnounced = records->newRecordAnnounced(frame.now);
     frame.chassis = driveTick.shownPose.chassis;
     frame.checkpointPassed = lapTimer.checkpointPassed;
