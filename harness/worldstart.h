@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(CarSettings)
 namespace {
 
 // The chassis's start: the track's start position, turned about +y by the record's heading.
-btTransform chassisStart(int trackNumber)
+inline btTransform chassisStart(int trackNumber)
 {
     std::unique_ptr<TrackInfo> track(createTrackInfo(trackNumber));
     btTransform start;
@@ -28,12 +28,12 @@ btTransform chassisStart(int trackNumber)
     return start;
 }
 
-btVector3 crateStart(int i)
+inline btVector3 crateStart(int i)
 {
     return btVector3(10, float(1.5 + 2.0001 * i), 40);
 }
 
-bool sameTransform(const btTransform &a, const btTransform &b)
+inline bool sameTransform(const btTransform &a, const btTransform &b)
 {
     if ((a.getOrigin() - b.getOrigin()).length() >= 1e-5f)
         return false;
@@ -43,7 +43,7 @@ bool sameTransform(const btTransform &a, const btTransform &b)
     return true;
 }
 
-float horizontalDistance(const btVector3 &a, const btVector3 &b)
+inline float horizontalDistance(const btVector3 &a, const btVector3 &b)
 {
     return std::hypot(a.x() - b.x(), a.z() - b.z());
 }
@@ -51,7 +51,7 @@ float horizontalDistance(const btVector3 &a, const btVector3 &b)
 // The columns "track" and "tuning", and three rows to build a world from: the defaults on
 // Track 1, the box below the centre of mass on Track 2, and front and rear set apart on
 // Track 3.
-void addTuningRows(const CarSettings &defaults)
+inline void addTuningRows(const CarSettings &defaults)
 {
     QTest::addColumn<int>("track");
     QTest::addColumn<CarSettings>("tuning");
