@@ -13,13 +13,13 @@ MapProjection fitMap(const QRectF &worldXZ, const QRectF &box)
     projection.scale = std::min(box.width() / worldXZ.width(), box.height() / worldXZ.height());
     const QPointF centre = box.center();
     projection.offsetX = centre.x() - worldXZ.center().x() * projection.scale;
-    projection.offsetY = centre.y() - worldXZ.center().y() * projection.scale;
+    projection.offsetY = centre.y() + worldXZ.center().y() * projection.scale;
     return projection;
 }
 
 QPointF onMap(const MapProjection &projection, double x, double z)
 {
-    return QPointF(projection.offsetX + x * projection.scale, projection.offsetY + z * projection.scale);
+    return QPointF(projection.offsetX + x * projection.scale, projection.offsetY - z * projection.scale);
 }
 
 QPointF directionOnMap(double x, double z)
@@ -27,7 +27,7 @@ QPointF directionOnMap(double x, double z)
     const double length = std::hypot(x, z);
     if (length < 1e-6)
         return QPointF(0, 0);
-    return QPointF(x / length, z / length);
+    return QPointF(x / length, -z / length);
 }
 
 QRectF trackWorldBounds(const trackdesign::Design &design)

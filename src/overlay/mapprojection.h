@@ -1,8 +1,12 @@
 #pragma once
 
-// The race map's arithmetic: the track seen from straight above, fitted into the map's
-// square. World x runs to the right and world z down the map, which is how the ground looks
-// from above with y up (no mirror), the same way round as the tools' track pictures.
+// The race map's arithmetic: the track fitted into the map's square as the chase camera's
+// world looks from straight above. The camera's eye looks down its +z with x to the right, a
+// left-handed eye, so its picture is the mirror of the physics world; the map mirrors the
+// world the same way, world x to the right and world z UP the map, and then only turns
+// against the picture: what the screen shows to the right of the truck lies to the right of
+// its heading on the map. (The track pictures of tools/trackmap show the physics world itself
+// from above, z down: the other way round.)
 #include "world/trackdesign.h"
 
 #include <QPointF>
@@ -13,10 +17,10 @@ struct MapProjection
 {
     double scale = 1;   // map pixels per world unit
     double offsetX = 0; // where world x = 0 lands
-    double offsetY = 0; // where world z = 0 lands
+    double offsetY = 0; // where world z = 0 lands; greater z lies higher up the map
 };
 
-// The world's rectangle (x from left to right, z from top to bottom) as large as it fits
+// The world's rectangle (x from left to right, z from bottom to top) as large as it fits
 // in `box`, centred, the same scale both ways.
 MapProjection fitMap(const QRectF &worldXZ, const QRectF &box);
 

@@ -1,6 +1,7 @@
 // Where the race's texts and its map stand, without a race: the texts' places and the map's
 // square for views of many sizes, the speed in whole kilometres, and the map's projection of
-// the world seen from above, with each track's whole road on its map.
+// the world seen from above as the chase camera's picture has it (z up the map), with each
+// track's whole road on its map.
 #include "overlay/mapprojection.h"
 #include "overlay/racetexts.h"
 #include "world/trackinfo.h"
@@ -129,15 +130,18 @@ void RaceTextsTest::mapProjectsTheWorldFromAbove_data()
 
     const QRectF square(-100, -100, 200, 200);
     QTest::newRow("centre to centre") << square << QRectF(600, 40, 100, 100) << QPointF(0, 0) << QPointF(650, 90);
-    QTest::newRow("east to the right") << square << QRectF(600, 40, 100, 100) << QPointF(100, 0) << QPointF(700, 90);
-    QTest::newRow("south down") << square << QRectF(600, 40, 100, 100) << QPointF(0, 100) << QPointF(650, 140);
-    QTest::newRow("north-west corner") << square << QRectF(600, 40, 100, 100) << QPointF(-100, -100)
-                                       << QPointF(600, 40);
+    // World x to the right and world z up the map, as the chase camera's picture has them.
+    QTest::newRow("+x to the right") << square << QRectF(600, 40, 100, 100) << QPointF(100, 0) << QPointF(700, 90);
+    QTest::newRow("+z up") << square << QRectF(600, 40, 100, 100) << QPointF(0, 100) << QPointF(650, 40);
+    QTest::newRow("least x and z bottom left") << square << QRectF(600, 40, 100, 100) << QPointF(-100, -100)
+                                               << QPointF(600, 140);
     // A wide world in a square keeps its proportions, centred from top to bottom.
     QTest::newRow("wide world") << QRectF(0, 0, 400, 100) << QRectF(0, 0, 100, 100) << QPointF(400, 100)
-                                << QPointF(100, 62.5);
+                                << QPointF(100, 37.5);
     QTest::newRow("off-centre world") << QRectF(-60, 20, 40, 40) << QRectF(10, 10, 80, 80) << QPointF(-40, 40)
                                       << QPointF(50, 50);
+    QTest::newRow("off-centre world, far corner") << QRectF(-60, 20, 40, 40) << QRectF(10, 10, 80, 80)
+                                                  << QPointF(-20, 60) << QPointF(90, 10);
 }
 
 void RaceTextsTest::mapProjectsTheWorldFromAbove()
@@ -149,9 +153,9 @@ void RaceTextsTest::mapProjectsTheWorldFromAbove()
     const QPointF got = onMap(fitMap(world, box), point.x(), point.y());
     QVERIFY2(QLineF(got, expected).length() < 1e-9, qPrintable(QStringLiteral("%1, %2").arg(got.x()).arg(got.y())));
 
-    // Headings: the nose along +x points right, along +z down; their length is one.
+    // Headings: the nose along +x points right, along +z up; their length is one.
     QCOMPARE(directionOnMap(5, 0), QPointF(1, 0));
-    QCOMPARE(directionOnMap(0, 0.5), QPointF(0, 1));
+    QCOMPARE(directionOnMap(0, 0.5), QPointF(0, -1));
     QCOMPARE(directionOnMap(0, 0), QPointF(0, 0));
     // Each track is known by its model, and its whole road lies on its map.
     for (int track = 1; track <= 3; ++track) {
