@@ -1,6 +1,9 @@
 // Draws each track from above: the textured triangles, tinted by height and outlined, with the
 // road's centre line, the start and its heading, both lap gates and the crate site, and prints
 // what the ground looks like at those places. trackmap <outdir> [texturedir]
+// These are the physics world itself seen from above, world x to the right and z down, for
+// working on the tracks' coordinates: the mirror of the race's picture and of its map, which
+// put z up.
 #include "gfx/objloader.h"
 #include "world/trackdesign.h"
 
