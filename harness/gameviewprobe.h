@@ -85,6 +85,7 @@ struct GameViewProbe
     static float steering(const GLWidget *view) { return view->driveTick.steering; }
     static bool keyboardSteering(const GLWidget *view) { return view->controls.steering() == Steering::Keys; }
     static bool accelerometerSteers(const GLWidget *view) { return view->controls.steering() == Steering::Accelerometer; }
+    static bool padTiltSteers(const GLWidget *view) { return view->controls.steering() == Steering::PadTilt; }
     static Holding holding(const GLWidget *view) { return view->controls.holding(); }
     // The tilt sensor: one of the test's own making, and how long each tick waits for it.
     static void useSensor(GLWidget *view, std::function<bool(float &)> sensor) { view->controls.useSensor(std::move(sensor)); }

@@ -1,8 +1,10 @@
 #include "controls/padmapping.h"
 
 #include "controls/keyboardtilt.h"
+#include "controls/padtilt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -40,7 +42,7 @@ bool triggerHeld(int axis)
 bool PadControls::operator==(const PadControls &other) const
 {
     return drive == other.drive && brake == other.brake && reset == other.reset && leave == other.leave
-        && stickX == other.stickX;
+        && stickX == other.stickX && tilt == other.tilt;
 }
 
 PadControls padControls(const PadInputs &inputs)
@@ -51,6 +53,8 @@ PadControls padControls(const PadInputs &inputs)
     controls.reset = inputs.north;
     controls.leave = inputs.start;
     controls.stickX = inputs.leftX;
+    if (inputs.hasAccel)
+        controls.tilt = padTilt(inputs.accel);
     return controls;
 }
 
@@ -62,6 +66,7 @@ PadControls mergePadControls(const PadControls &a, const PadControls &b)
     merged.reset = a.reset || b.reset;
     merged.leave = a.leave || b.leave;
     merged.stickX = std::abs(b.stickX) > std::abs(a.stickX) ? b.stickX : a.stickX;
+    merged.tilt = !a.tilt || (b.tilt && std::fabs(*b.tilt) > std::fabs(*a.tilt)) ? b.tilt : a.tilt;
     return merged;
 }
 

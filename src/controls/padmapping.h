@@ -4,6 +4,7 @@
 // sight: the numbers are the controller library's (see PadInputs).
 #include "device/padinputs.h"
 
+#include <optional>
 #include <vector>
 
 // The share of a full lean the left stick's sideways axis asks for, from -1 (full left) to 1
@@ -32,6 +33,9 @@ struct PadControls
     bool reset = false;  // "r"
     bool leave = false;  // Escape
     int stickX = 0;
+    // How the controller is tilted, as the handset's sensor would read it (see padTilt);
+    // none from a controller without an accelerometer.
+    std::optional<float> tilt;
 
     bool operator==(const PadControls &other) const;
 };
@@ -40,8 +44,8 @@ struct PadControls
 // north resets the track and Start leaves the race.
 PadControls padControls(const PadInputs &inputs);
 
-// Two controllers at once: a key is held while either holds it, and the stick pushed further
-// from the centre steers.
+// Two controllers at once: a key is held while either holds it, the stick pushed further
+// from the centre steers, and so does the controller tilted further.
 PadControls mergePadControls(const PadControls &a, const PadControls &b);
 
 // Every controller plugged in, read as one.

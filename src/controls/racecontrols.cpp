@@ -5,11 +5,13 @@
 #include "controls/keyboardtilt.h"
 #include "controls/padmapping.h"
 
-Steering chooseSteering(bool handsetFileExists, bool accelerometerFound)
+Steering chooseSteering(bool handsetFileExists, bool accelerometerFound, bool padTiltRead)
 {
     if (handsetFileExists)
         return Steering::HandsetFile;
-    return accelerometerFound ? Steering::Accelerometer : Steering::Keys;
+    if (accelerometerFound)
+        return Steering::Accelerometer;
+    return padTiltRead ? Steering::PadTilt : Steering::Keys;
 }
 
 std::optional<Control> keyControl(int key, const QString &text)
@@ -56,8 +58,11 @@ void RaceControls::release(ControlSource source, Control control)
 void RaceControls::releaseAll(ControlSource source)
 {
     heldBySource[size_t(source)].reset();
-    if (source == ControlSource::Pad)
+    if (source == ControlSource::Pad) {
         stickX = 0;
+        padTiltReading.reset();
+        chooseNow();
+    }
 }
 
 bool RaceControls::held(Control control) const
@@ -91,6 +96,8 @@ ControlSet RaceControls::reportPad(const PadControls &pad)
             pressed.set(controlBit(control));
     }
     stickX = pad.stickX;
+    padTiltReading = pad.tilt;
+    chooseNow();
     return pressed;
 }
 
@@ -109,7 +116,8 @@ void RaceControls::useSensors(const QString &handsetFile, const QString &iioFold
     // The last race's reader goes first: one sensor, one reader.
     tiltReader.reset();
     sensorReading.reset();
-    steeringChosen = Steering::Keys;
+    handsetFound = accelerometerFound = false;
+    chooseNow();
     tiltReader = std::make_unique<TiltReader>(handsetFile, iioFolder);
     takeReading(tiltReader->read(sensorPatience));
 }
@@ -118,15 +126,17 @@ void RaceControls::useSensor(std::function<bool(float &)> sensor)
 {
     tiltReader.reset();
     sensorReading.reset();
-    steeringChosen = Steering::Keys;
+    handsetFound = accelerometerFound = false;
+    chooseNow();
     tiltReader = std::make_unique<TiltReader>(std::move(sensor));
     takeReading(tiltReader->read(sensorPatience));
 }
 
 void RaceControls::takeReading(const TiltReading &reading)
 {
-    steeringChosen = chooseSteering(reading.sensor == TiltReading::Sensor::Handset,
-                                    reading.sensor == TiltReading::Sensor::Accelerometer);
+    handsetFound = reading.sensor == TiltReading::Sensor::Handset;
+    accelerometerFound = reading.sensor == TiltReading::Sensor::Accelerometer;
+    chooseNow();
     if (reading.hasTilt)
         sensorReading = reading.tilt;
     sensorHolding = reading.holding;
@@ -152,9 +162,28 @@ float RaceControls::tiltTarget(float speedKmh) const
     return combinedTiltTarget(keys, stickTiltTarget(stickX, speedKmh), speedKmh);
 }
 
+void RaceControls::chooseNow()
+{
+    steeringChosen = chooseSteering(handsetFound, accelerometerFound, padTiltReading.has_value());
+}
+
+bool RaceControls::keysOrStickLean() const
+{
+    return held(Control::SteerLeft) || held(Control::SteerRight) || stickShare(stickX) != 0.0f;
+}
+
 float RaceControls::tilt(float accelX, float speedKmh, double seconds) const
 {
-    if (steeringChosen != Steering::Keys)
+    switch (steeringChosen) {
+    case Steering::HandsetFile:
+    case Steering::Accelerometer:
         return sensorReading.value_or(accelX);
+    case Steering::PadTilt:
+        if (!keysOrStickLean())
+            return *padTiltReading;
+        break;
+    case Steering::Keys:
+        break;
+    }
     return approachTilt(accelX, tiltTarget(speedKmh), seconds);
 }

@@ -50,13 +50,19 @@ using ControlSet = std::bitset<controlCount>;
 
 inline size_t controlBit(Control control) { return size_t(control); }
 
-// What makes the tilt reading for a race, chosen as it starts: the handset's sensor file
-// where it exists, else an Industrial I/O accelerometer, else the keys (and a game
-// controller's left stick) lean a pretend handset. The sensors are looked for on their
-// reader's thread; until it has answered, and for good where it never does, the keys steer.
-enum class Steering { HandsetFile, Accelerometer, Keys };
+// What makes the tilt reading for a race: the handset's sensor file where it exists, else an
+// Industrial I/O accelerometer, else a game controller's accelerometer while one with an
+// accelerometer is plugged in, else the keys (and a controller's left stick) lean a pretend
+// handset. The screen's own sensors come first: a device that has one is held in the hands
+// to race, and a controller plugged in beside it must not take the steering from those
+// hands. They are looked for on their reader's thread as the race starts; until it has
+// answered, and for good where it never does, a controller's tilt or the keys steer. A
+// controller's tilt steers from the poll that first reads it to the one that finds the
+// controller gone; while it steers, the keys, the touch screen and the stick still steer
+// whenever they lean (see RaceControls::tilt).
+enum class Steering { HandsetFile, Accelerometer, PadTilt, Keys };
 
-Steering chooseSteering(bool handsetFileExists, bool accelerometerFound);
+Steering chooseSteering(bool handsetFileExists, bool accelerometerFound, bool padTiltRead);
 
 // The control a key stands for, if any. The handset's keys are told by their text ("w", not
 // "W"), the desktop's by their key code (Up, Down, Left, Right, Escape).
@@ -95,7 +101,7 @@ public:
     // call to useSensors the keys steer.
     void useGamepads(bool on);
     // The handset's sensor at `handsetFile`, else the first accelerometer in the
-    // Industrial I/O folder `iioFolder`, else the keys.
+    // Industrial I/O folder `iioFolder`, else a controller's tilt or the keys (see Steering).
     void useSensors(const QString &handsetFile, const QString &iioFolder);
     // For tests: a sensor of the test's own making in the handset's place, read on the
     // reader's thread (see TiltReader).
@@ -105,6 +111,9 @@ public:
     // that run the ticks themselves wait longer, for each tick to have its own reading.
     void useSensorPatience(std::chrono::nanoseconds patience) { sensorPatience = patience; }
     Steering steering() const { return steeringChosen; }
+    // Whether the keys and the touch screen's steering lean the tilt: where no sensor of the
+    // screen steers.
+    bool keysSteer() const { return steeringChosen == Steering::Keys || steeringChosen == Steering::PadTilt; }
     // How the screen is held, as the accelerometer last read it.
     Holding holding() const { return sensorHolding; }
 
@@ -115,16 +124,24 @@ public:
     float tiltTarget(float speedKmh) const;
     // The tilt reading for this tick, from `accelX` at the last one `seconds` ago: the
     // sensor's latest reading (or `accelX` while it has none), or the keys' and the stick's
-    // lean approached smoothly.
+    // lean approached smoothly. A controller's tilt is taken as the handset's sensor
+    // reading is, except while the keys, a touch or the stick lean: a controller is never
+    // held quite level, and a lean added to its tilt would reach further or less far
+    // depending on how the hands happen to hold it; a thumb on the stick means the stick.
     float tilt(float accelX, float speedKmh, double seconds) const;
 
 private:
     std::array<ControlSet, controlSourceCount> heldBySource;
     int stickX = 0;
+    std::optional<float> padTiltReading;  // the controllers' tilt, as the handset's sensor reads
 
     void takeReading(const TiltReading &reading);
+    void chooseNow();
+    bool keysOrStickLean() const;
 
     Steering steeringChosen = Steering::Keys;
+    bool handsetFound = false;
+    bool accelerometerFound = false;
     std::unique_ptr<TiltReader> tiltReader;
     std::chrono::nanoseconds sensorPatience = std::chrono::microseconds(2000);
     std::optional<float> sensorReading;

@@ -85,8 +85,23 @@ void Gamepad::open(int deviceIndex)
     const int id = sdl->JoystickGetDeviceInstanceID(deviceIndex);
     if (id < 0 || controllers.count(id))
         return;
-    if (SDL_GameController *controller = sdl->GameControllerOpen(deviceIndex))
+    if (SDL_GameController *controller = sdl->GameControllerOpen(deviceIndex)) {
         controllers[id] = controller;
+        enableAccelerometer(controller);
+    }
+}
+
+void Gamepad::enableAccelerometer(SDL_GameController *controller)
+{
+    if (sdl->GameControllerHasSensor && sdl->GameControllerHasSensor(controller, SDL_SENSOR_ACCEL))
+        sdl->GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE);
+}
+
+bool Gamepad::readAccelerometer(SDL_GameController *controller, float accel[3])
+{
+    // One SDL could not turn on reads nothing, which the race takes for no tilt.
+    return sdl->GameControllerHasSensor && sdl->GameControllerHasSensor(controller, SDL_SENSOR_ACCEL)
+        && sdl->GameControllerGetSensorData(controller, SDL_SENSOR_ACCEL, accel, 3) == 0;
 }
 
 void Gamepad::closeDetached()
@@ -139,6 +154,7 @@ void Gamepad::poll(long long now, std::vector<PadInputs> &inputs)
         read.west = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_X);
         read.north = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
         read.start = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START);
+        read.hasAccel = readAccelerometer(pad, read.accel);
         inputs.push_back(read);
     }
 }

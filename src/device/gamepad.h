@@ -33,6 +33,10 @@ public:
 private:
     void open(int deviceIndex);
     void closeDetached();
+    // A controller's accelerometer, where SDL knows one: turned on as it is opened, then read
+    // with its sticks and buttons.
+    void enableAccelerometer(SDL_GameController *controller);
+    bool readAccelerometer(SDL_GameController *controller, float accel[3]);
 
     const SdlControllers *sdl = nullptr;
     bool started = false;

@@ -12,4 +12,9 @@ struct PadInputs
     bool west = false;
     bool north = false;
     bool start = false;
+    // The controller's accelerometer, where it has one: m/s² in the controller's own axes
+    // (x to the right, y out of its face, z towards the player), 9.8 away from the ground at
+    // rest.
+    bool hasAccel = false;
+    float accel[3] = {0.0f, 0.0f, 0.0f};
 };

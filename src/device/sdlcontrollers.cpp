@@ -43,6 +43,10 @@ struct Loaded
              && take(library, "SDL_GameControllerGetButton", f.GameControllerGetButton);
         if (!ok)
             why = "the SDL library lacks the game-controller functions";
+        if (!(take(library, "SDL_GameControllerHasSensor", f.GameControllerHasSensor)
+              && take(library, "SDL_GameControllerSetSensorEnabled", f.GameControllerSetSensorEnabled)
+              && take(library, "SDL_GameControllerGetSensorData", f.GameControllerGetSensorData)))
+            f.GameControllerHasSensor = nullptr;
     }
 };
 

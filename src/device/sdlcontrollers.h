@@ -26,6 +26,11 @@ struct SdlControllers
     decltype(&SDL_GameControllerUpdate) GameControllerUpdate;
     decltype(&SDL_GameControllerGetAxis) GameControllerGetAxis;
     decltype(&SDL_GameControllerGetButton) GameControllerGetButton;
+    // A controller's motion sensors; all three null on an SDL older than 2.0.14, where the
+    // controllers are read without them.
+    decltype(&SDL_GameControllerHasSensor) GameControllerHasSensor;
+    decltype(&SDL_GameControllerSetSensorEnabled) GameControllerSetSensorEnabled;
+    decltype(&SDL_GameControllerGetSensorData) GameControllerGetSensorData;
 };
 
 // The functions, loaded once and kept for the life of the process; null where the SDL

@@ -174,7 +174,7 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.chassis = driveTick.shownPose.chassis;
     frame.checkpointPassed = lapTimer.checkpointPassed;
     frame.touchControlsShown = touch.controlsShown();
-    frame.keysSteer = controls.steering() == Steering::Keys;
+    frame.keysSteer = controls.keysSteer();
     for (int i = 0; i < controlCount; ++i)
         frame.touchHeld.set(size_t(i), controls.heldBy(ControlSource::Touch, Control(i)));
     return frame;

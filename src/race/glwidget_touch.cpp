@@ -30,7 +30,7 @@ void GLWidget::takeTouch(QTouchEvent *event)
     const bool controlsWereShown = touch.controlsShown();
     // "Close" lies over the controls while it is shown.
     const QRect closeArea = closeButton->isVisible() ? closeButton->geometry() : QRect();
-    if (!touch.take(*event, size(), controls.steering() == Steering::Keys, closeArea)) {
+    if (!touch.take(*event, size(), controls.keysSteer(), closeArea)) {
         event->ignore();
         return;
     }

@@ -36,6 +36,7 @@ private slots:
     void driveHeldOnTwoDevices();
     void controllerPluggedInAndPulledOutMidRace();
     void leftTriggerReversesAndStartLeavesTheRace();
+    void controllerWithoutAccelerometerSteersByItsStick();
     void controllerLapsEachTrack_data() { addTracksToLap(); }
     void controllerLapsEachTrack();
 };
@@ -278,6 +279,40 @@ void GamepadTest::controllerPluggedInAndPulledOutMidRace()
     pad.setButton(SDL_CONTROLLER_BUTTON_A, true);
     race.run(0.27);
     QVERIFY(GameViewProbe::forwardHeld(race.view));
+}
+
+// SDL's virtual controllers carry no motion sensors (SDL 2 gives them none): such a
+// controller leaves the keys steering, and its stick leans as the keys' pretend handset does.
+// Where SDL reports an accelerometer, the controller's tilt steers instead.
+void GamepadTest::controllerWithoutAccelerometerSteersByItsStick()
+{
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    int index = -1;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == SDL_JoystickInstanceID(pad.joystick))
+            index = i;
+    SDL_GameController *asSdlSeesIt = SDL_GameControllerOpen(index);
+    QVERIFY(asSdlSeesIt);
+    const bool accelerometer = SDL_GameControllerHasSensor(asSdlSeesIt, SDL_SENSOR_ACCEL);
+    SDL_GameControllerClose(asSdlSeesIt);
+    qInfo("SDL reports %s on its virtual controller", accelerometer ? "an accelerometer" : "no accelerometer");
+
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(0.5);
+    QCOMPARE(GameViewProbe::padTiltSteers(race.view), accelerometer);
+    if (accelerometer)
+        return;
+    QVERIFY(GameViewProbe::keyboardSteering(race.view));
+    pad.setStick(32767);
+    race.run(0.5);
+    QVERIFY2(std::fabs(GameViewProbe::accelX(race.view) + fullStickTilt(speedKmh(race))) < 5,
+             qPrintable(QString::number(GameViewProbe::accelX(race.view))));
+    pad.setStick(0);
+    race.run(0.5);
+    QVERIFY2(std::fabs(GameViewProbe::accelX(race.view)) < 5, qPrintable(QString::number(GameViewProbe::accelX(race.view))));
+    QVERIFY(GameViewProbe::keyboardSteering(race.view));
 }
 
 // The road follower's decisions as a player's thumbs would give them: the stick pushed

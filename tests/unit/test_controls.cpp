@@ -211,20 +211,26 @@ void ControlsTest::steeringChoice_data()
 {
     QTest::addColumn<bool>("handset");
     QTest::addColumn<bool>("accelerometer");
+    QTest::addColumn<bool>("padTilt");  // a controller with an accelerometer plugged in
     QTest::addColumn<Steering>("steering");
-    QTest::newRow("the handset's file") << true << false << Steering::HandsetFile;
-    QTest::newRow("the handset's file before an accelerometer") << true << true << Steering::HandsetFile;
-    QTest::newRow("an accelerometer") << false << true << Steering::Accelerometer;
-    QTest::newRow("neither: the keys") << false << false << Steering::Keys;
+    QTest::newRow("the handset's file") << true << false << false << Steering::HandsetFile;
+    QTest::newRow("the handset's file before an accelerometer") << true << true << false << Steering::HandsetFile;
+    QTest::newRow("an accelerometer") << false << true << false << Steering::Accelerometer;
+    QTest::newRow("neither: the keys") << false << false << false << Steering::Keys;
+    QTest::newRow("the handset's file before a controller's tilt") << true << false << true << Steering::HandsetFile;
+    QTest::newRow("an accelerometer before a controller's tilt") << false << true << true << Steering::Accelerometer;
+    QTest::newRow("every one: the handset's file") << true << true << true << Steering::HandsetFile;
+    QTest::newRow("a controller's tilt before the keys") << false << false << true << Steering::PadTilt;
 }
 
-// The rule, and the same choice made from real files.
+// The rule, and the same choice made from real files and a controller's report.
 void ControlsTest::steeringChoice()
 {
     QFETCH(bool, handset);
     QFETCH(bool, accelerometer);
+    QFETCH(bool, padTilt);
     QFETCH(Steering, steering);
-    QCOMPARE(chooseSteering(handset, accelerometer), steering);
+    QCOMPARE(chooseSteering(handset, accelerometer, padTilt), steering);
 
     QTemporaryDir scratch;
     const QString handsetFile = scratch.filePath("coord");
@@ -239,6 +245,12 @@ void ControlsTest::steeringChoice()
     }
     RaceControls controls;
     QCOMPARE(controls.steering(), Steering::Keys);
+    if (padTilt) {
+        PadControls pad;
+        pad.tilt = 120.0f;
+        controls.reportPad(pad);
+        QCOMPARE(controls.steering(), Steering::PadTilt);
+    }
     controls.useSensorPatience(std::chrono::seconds(2));
     controls.useSensors(handsetFile, devices);
     QCOMPARE(controls.steering(), steering);
