@@ -4,53 +4,20 @@
 // screen is back with the reason on it, on standard error as well.
 #include "race/glwidget.h"
 #include "gameviewprobe.h"
+#include "standarderror.h"
 #include "ui/carsettingswidget.h"
 #include "ui/mainwidget.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTemporaryFile>
 #include <QtTest>
 
 #include <functional>
 
-#include <unistd.h>
-
 namespace {
 
 const char refusalStart[] = "The race could not start: ";
-
-// Standard error goes to a file while this lives, and is written out again afterwards, so
-// that nothing printed meanwhile is lost from the test's output.
-struct StandardErrorCapture
-{
-    StandardErrorCapture()
-    {
-        file.open();
-        std::fflush(stderr);
-        saved = dup(2);
-        dup2(file.handle(), 2);
-    }
-    ~StandardErrorCapture()
-    {
-        const QByteArray caught = text();
-        dup2(saved, 2);
-        close(saved);
-        std::fwrite(caught.constData(), 1, size_t(caught.size()), stderr);
-        std::fflush(stderr);
-    }
-    QByteArray text()
-    {
-        std::fflush(stderr);
-        QFile reader(file.fileName());
-        reader.open(QIODevice::ReadOnly);
-        return reader.readAll();
-    }
-
-    QTemporaryFile file;
-    int saved = -1;
-};
 
 template <typename T>
 QList<T *> directChildren(QWidget *parent)

@@ -243,6 +243,7 @@ void GLWidget::startAfterFirstFrame()
     // back now, for about 3 ms.
     malloc_trim(0);
     start.inFull = true;
+    emit raceStarted();
 }
 
 // The whole picture in the display's own pixels: on a scaled screen the view's size is in the

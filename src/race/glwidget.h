@@ -75,6 +75,8 @@ signals:
     // program that does not link, or a model that does not load. Sent once, from the
     // event loop, just before the view closes its game window; the message says why.
     void raceNotStarted(const QString &message);
+    // The race is on the screen: its first frame is drawn. Sent once, from the event loop.
+    void raceStarted();
 
 protected:
     bool event(QEvent *event) override;

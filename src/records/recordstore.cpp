@@ -760,3 +760,164 @@ bool RecordStore::keepIfFaster(const LapRecord &record, const GhostLap *ghost)
         recordMessage(QStringLiteral("another game holds the records in %1; this lap is not kept").arg(folder));
     return outcome == Outcome::written;
 }
+
+// Each track's tuning, kept beside its record under the same rules.
+namespace {
+
+const QByteArray tuningPrefix = QByteArrayLiteral("tarvola tuning ");
+const QByteArray tuningVersionLine = tuningPrefix + QByteArray::number(tuningFormatVersion);
+// Seventeen short lines; a file far larger is none of the game's.
+const qint64 largestTuningFile = 64 * 1024;
+
+QByteArray tuningName(int track)
+{
+    return "track" + QByteArray::number(track) + ".tuning";
+}
+
+std::optional<CarSettings> refuseTuning(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return std::nullopt;
+}
+
+std::optional<CarSettings> readTuning(int dir, const QString &folder, int track, bool locked)
+{
+    const QByteArray name = tuningName(track);
+    const ReadFile read = readRegular(dir, name, largestTuningFile);
+    if (read.found == ReadFile::absent
+        || sayUnreadable(folder, name, read, QStringLiteral("track %1 starts from the default tuning").arg(track)))
+        return std::nullopt;
+    QString error = QStringLiteral("it is larger than a tuning");
+    const std::optional<CarSettings> tuning = read.tooLarge ? std::nullopt : parseTuningText(read.bytes, track, &error);
+    if (!tuning)
+        setAside(dir, folder, name, error, locked);
+    return tuning;
+}
+
+} // namespace
+
+QByteArray tuningText(int track, const CarSettings &tuning)
+{
+    QByteArray text = tuningVersionLine + '\n';
+    text += "track " + QByteArray::number(track) + '\n';
+    for (const auto &entry : tuningFields)
+        text += QByteArray(entry.name) + ' ' + QByteArray::number(double(tuning.*entry.field), 'g', 9) + '\n';
+    return text;
+}
+
+std::optional<CarSettings> parseTuningText(const QByteArray &text, int track, QString *error)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != tuningVersionLine)
+        return refuseTuning(error,
+                            QStringLiteral("its first line is not \"%1\"").arg(QString::fromLatin1(tuningVersionLine)));
+    CarSettings tuning;
+    // Every key once: a key given twice or left out is a damaged file, not a choice.
+    QList<QByteArray> keys = {"track"};
+    for (const auto &entry : tuningFields)
+        keys << entry.name;
+    QSet<QByteArray> seen;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const int space = line.indexOf(' ');
+        const QByteArray key = space < 0 ? line : line.left(space);
+        const QString value = QString::fromLatin1(space < 0 ? QByteArray() : line.mid(space + 1).trimmed());
+        const QString where = QStringLiteral("line %1").arg(i + 1);
+        if (!keys.contains(key))
+            return refuseTuning(error, where + QStringLiteral(" is not part of a tuning"));
+        if (seen.contains(key))
+            return refuseTuning(error, where + QStringLiteral(" gives %1 a second time").arg(QString::fromLatin1(key)));
+        seen.insert(key);
+        if (key == "track") {
+            if (value != QString::number(track))
+                return refuseTuning(error, where + QStringLiteral(" names another track"));
+            continue;
+        }
+        for (const auto &entry : tuningFields) {
+            if (key != entry.name)
+                continue;
+            bool ok = false;
+            const float number = value.toFloat(&ok);
+            if (!ok || !std::isfinite(number))
+                return refuseTuning(error, where + QStringLiteral(" is not a number"));
+            tuning.*entry.field = number;
+        }
+    }
+    for (const QByteArray &key : keys)
+        if (!seen.contains(key))
+            return refuseTuning(error, QStringLiteral("it gives no %1").arg(QString::fromLatin1(key)));
+    return tuning;
+}
+
+QString RecordStore::tuningPath(int track) const
+{
+    return pathOf(folder, tuningName(track));
+}
+
+std::optional<CarSettings> RecordStore::loadTuning(int track, int lockWaitMs)
+{
+    const Descriptor dir = openFolder(folder);
+    if (!dir.valid())
+        return std::nullopt;
+    FolderLock lock(dir.get(), folder);
+    QString why;
+    // Without the lock the file is only read: it is whole, being renamed into place.
+    const bool locked = lock.take(lockWaitMs, why) == FolderLock::State::held;
+    return readTuning(dir.get(), folder, track, locked);
+}
+
+RecordStore::Outcome RecordStore::keepTuning(int track, const CarSettings &tuning, int lockWaitMs)
+{
+    const auto unwritable = [this, track](const QString &why) {
+        recordMessage(QStringLiteral("the tuning of track %1 cannot be kept in %2 (%3); the races go on with it all "
+                                     "the same")
+                          .arg(track)
+                          .arg(folder, why));
+        return Outcome::failed;
+    };
+    if (!QDir().mkpath(folder))
+        return unwritable(QStringLiteral("the folder cannot be made"));
+    const Descriptor dir = openFolder(folder);
+    if (!dir.valid())
+        return unwritable(inWords(errno));
+    FolderLock lock(dir.get(), folder);
+    QString why;
+    switch (lock.take(lockWaitMs, why)) {
+    case FolderLock::State::busy:
+        recordMessage(QStringLiteral("another game holds the records in %1; this tuning is not kept").arg(folder));
+        return Outcome::lockBusy;
+    case FolderLock::State::failed:
+        return unwritable(why.isEmpty() ? QStringLiteral("no file can be made there") : why);
+    case FolderLock::State::held:
+        break;
+    }
+    const int folderFd = dir.get();
+    const QByteArray name = tuningName(track);
+    const QByteArray aside = name + ".new";
+    // What a write killed on its way left goes; a damaged file is set aside, not lost.
+    if (entryMode(folderFd, aside) && !S_ISDIR(entryMode(folderFd, aside)))
+        ::unlinkat(folderFd, aside.constData(), 0);
+    readTuning(folderFd, folder, track, true);
+    const mode_t mode = entryMode(folderFd, name);
+    if (mode && !S_ISREG(mode)) {
+        const std::optional<QByteArray> movedTo = putAsideEntry(folderFd, name);
+        if (!movedTo)
+            return unwritable(QStringLiteral("%1 is %2, not a file, and cannot be moved aside")
+                                  .arg(pathOf(folder, name), kindOf(mode)));
+        recordMessage(QStringLiteral("%1 is %2, not a file; it is kept as %3, and the game writes its own file there")
+                          .arg(pathOf(folder, name), kindOf(mode), pathOf(folder, *movedTo)));
+    }
+    int error = 0;
+    if (!writeSynced(folderFd, aside, tuningText(track, tuning), error))
+        return unwritable(inWords(error));
+    if (::renameat(folderFd, aside.constData(), folderFd, name.constData()) != 0) {
+        error = errno;
+        ::unlinkat(folderFd, aside.constData(), 0);
+        return unwritable(inWords(error));
+    }
+    syncFolder(folderFd);
+    return Outcome::written;
+}

@@ -49,6 +49,19 @@ QByteArray recordText(const LapRecord &record);
 // The record of a text for this track, or none with the reason in `error`.
 std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QString *error);
 
+// The tuning last applied on a track, as its file holds it, in the record's own lines:
+//   tarvola tuning 1
+//   track 2
+//   chassisMass 900
+//   ... one line for each of the sixteen tuning values
+// The first line names the format and its version; lines starting with "#" are comments.
+// Every key is given once. Any finite number reads: the tuning screen holds each value to its
+// slider's range, as it does for any value it shows.
+const int tuningFormatVersion = 1;
+QByteArray tuningText(int track, const CarSettings &tuning);
+// The tuning of a text for this track, or none with the reason in `error`.
+std::optional<CarSettings> parseTuningText(const QByteArray &text, int track, QString *error);
+
 // Whether records are read and written at all in this run: --no-records plays as the
 // handset did, with nothing read and nothing written.
 void setRecordsKept(bool kept);
@@ -72,6 +85,9 @@ QString playerRecordsFolder();
 // ever written through a link. A file that cannot be read is renamed aside with ".damaged" on
 // its name and said once on standard error; a link, pipe or folder where a file should be is
 // passed over when reading and renamed aside, itself, before a write takes its place.
+//
+// Beside them each track's tuning as the player last raced it, "track1.tuning" (the tuning's
+// text above), written aside and renamed into place in the same way and under the same rules.
 //
 // Every game on the machine writes under one lock, "records.lock", held by the kernel for as
 // long as the game's process lives (flock), so a game that died holds nothing whatever the
@@ -97,6 +113,16 @@ public:
     Outcome keep(const LapRecord &record, const GhostLap *ghost, int lockWaitMs);
     // The same, waiting the usual time for the lock; true when the lap was written.
     bool keepIfFaster(const LapRecord &record, const GhostLap *ghost);
+
+    // The tuning last applied on the track, from "track1.tuning" beside its record: none when
+    // none is kept, or when the file cannot be read (it is then set aside and said, as a record
+    // is). The menu reads it as a track is chosen, so it does not wait for another game's lock
+    // unless told to: without the lock the file is only read.
+    std::optional<CarSettings> loadTuning(int track, int lockWaitMs = 0);
+    // Keeps the tuning as the track's, under the lock, written aside, synced and renamed into
+    // place as a record is: written, or lockBusy or failed, each said once, with nothing written.
+    Outcome keepTuning(int track, const CarSettings &tuning, int lockWaitMs);
+    QString tuningPath(int track) const;
 
     QString recordPath(int track) const;
     QString ghostPath(int track) const;

@@ -5,6 +5,7 @@
 #include "world/trackinfo.h"
 #include "race/glwidget.h"
 #include "race/racepreload.h"
+#include "records/recordstore.h"
 #include "ui/screenkeys.h"
 #include "ui/sliderfields.h"
 #include "ui/slidervaluetip.h"
@@ -29,6 +30,7 @@ carSettingsWidget::carSettingsWidget(TrackInfo *track, bool audio, QWidget *pare
         new SliderValueTip(this->*field.slider);
     trackInfo = track;
     audioEnabled = audio;
+    showKeptTuning();
 
     raceMessage = new QLabel(this);
     raceMessage->setObjectName(QStringLiteral("raceMessage"));
@@ -72,6 +74,13 @@ void carSettingsWidget::onApply()
     game->useRaceParts(std::move(parts));
     connect(window, &QObject::destroyed, this, &carSettingsWidget::preloadRace);
     connect(game, SIGNAL(raceNotStarted(QString)), this, SLOT(onRaceNotStarted(QString)));
+    // The tuning becomes the track's once a race has started with it; a refused race keeps
+    // nothing. Another game writes its files in milliseconds, and so does this race's keeper
+    // as it reads the record: the first frames wait no longer than that for the lock.
+    if (recordsKept() && trackInfo && trackInfo->number > 0)
+        connect(game, &GLWidget::raceStarted, this, [tuning = *carSettings, track = trackInfo->number] {
+            RecordStore(playerRecordsFolder()).keepTuning(track, tuning, 500);
+        });
     setStackedWindow(game);
     game->resize(800, 480);
     window->setCentralWidget(game);
@@ -82,6 +91,21 @@ void carSettingsWidget::preloadRace()
     // The race's window is a window of its own, so its view has the application's font.
     if (trackInfo)
         preload = std::make_unique<RacePreload>(*trackInfo, QApplication::font(), devicePixelRatioF());
+}
+
+void carSettingsWidget::showKeptTuning()
+{
+    if (!recordsKept() || !trackInfo || trackInfo->number <= 0)
+        return;
+    const std::optional<CarSettings> kept = RecordStore(playerRecordsFolder()).loadTuning(trackInfo->number);
+    if (!kept)
+        return;
+    // Only what the sliders set: the wheels' size is the truck's, not the player's. A value
+    // past a slider's end (a hand-edited file) stands at that end, as the slider holds it, and
+    // the next Apply races with what the slider shows.
+    for (const SliderField &field : sliderFields)
+        carSettings->*field.field = kept.value().*field.field;
+    loadSliders(*this, *carSettings);
 }
 
 void carSettingsWidget::onDefaults()

@@ -40,6 +40,8 @@ public slots:
 private:
     // Starts making the next race's models and letters, for this screen's track.
     void preloadRace();
+    // The sliders as the player last raced this track, where the game keeps the player's files.
+    void showKeptTuning();
 
     // The window of the race Apply opened last, until it is deleted.
     QPointer<QMainWindow> race;
