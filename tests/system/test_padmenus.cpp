@@ -278,7 +278,7 @@ void PadMenusTest::focusRingStandsOutAndLeavesTheRestAlone()
     QVERIFY2(qMax(edge.red(), qMax(edge.green(), edge.blue())) <= 80, qPrintable(edge.name()));
 }
 
-// Right held on Mass: a step at the press, more while it is held, growing, none once let go.
+// Right on Mass: a single step for a tap; held, more, and growing; none once let go.
 void PadMenusTest::heldArrowMovesASliderFasterAndStopsWhenLetGo()
 {
     menu->lbutton1->setFocus();
@@ -289,11 +289,12 @@ void PadMenusTest::heldArrowMovesASliderFasterAndStopsWhenLetGo()
     settings->sMass->setFocus();
     QCOMPARE(settings->sMass->value(), 900);
 
+    tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    QCOMPARE(settings->sMass->value(), 901);
+    // Held: the press and nine repeats of one, then steps of ten.
     pad.setButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-    QTRY_COMPARE(settings->sMass->value(), 901);
-    // Ten repeats of one, then steps of ten.
-    QTRY_VERIFY_WITH_TIMEOUT(settings->sMass->value() >= 901 + 9 + 10, 10000);
-    QVERIFY((settings->sMass->value() - 910) % 10 == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(settings->sMass->value() >= 911 + 20, 10000);
+    QCOMPARE((settings->sMass->value() - 911) % 10, 0);
     pad.setButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
     QVERIFY(seen());
     const int letGo = settings->sMass->value();
