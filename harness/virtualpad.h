@@ -69,6 +69,7 @@ struct VirtualPad
     }
 
     void setStick(int x) { SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, Sint16(x)); }
+    void setStickY(int y) { SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, Sint16(y)); }
     // A virtual controller's axes run over the full range, and the controller layer maps
     // that range onto a trigger's 0 to 32767: 0 released is the axis's lowest value.
     void setTrigger(SDL_GameControllerAxis trigger, int pulled)

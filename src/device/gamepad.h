@@ -5,6 +5,7 @@
 // the same on all of them. Only SDL's controller part is started (no window, no sound),
 // without its signal handlers, so the toolkit keeps Ctrl+C and the display to itself.
 #include "device/padinputs.h"
+#include "device/padmenuinputs.h"
 
 #include <map>
 #include <vector>
@@ -29,6 +30,12 @@ public:
     // pays next to nothing.
     void poll(long long now, std::vector<PadInputs> &inputs);
     int connected() const { return int(controllers.size()); }
+
+    // The menus' part of each controller read by the last poll, in `inputs` (emptied first).
+    void readMenuInputs(std::vector<PadMenuInputs> &inputs) const;
+    // Takes in every controller plugged in now and lets go of those pulled out, whoever has
+    // had the plug events meanwhile (a race's own Gamepad reads them while it runs).
+    void lookAgain();
 
 private:
     void open(int deviceIndex);

@@ -1,9 +1,9 @@
 #pragma once
 
-// SDL's game-controller functions, taken from the SDL library when the first race looks
-// for a controller rather than linked into the game: SDL brings a dozen libraries of its
-// own (sound servers, D-Bus, Wayland), and loading them at start would delay the menu's
-// first frame for a feature most players never plug in.
+// SDL's game-controller functions, taken from the SDL library once the menu's first frame is
+// drawn (or when a race first looks for a controller) rather than linked into the game: SDL
+// brings a dozen libraries of its own (sound servers, D-Bus, Wayland), and loading them at
+// start would delay the menu's first frame for a feature most players never plug in.
 #include <SDL.h>
 
 struct SdlControllers

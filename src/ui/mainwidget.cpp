@@ -5,6 +5,7 @@
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
 #include "ui/menupicture.h"
+#include "ui/padnavigator.h"
 #include "ui/screenkeys.h"
 #include "ui/translucentpanels.h"
 
@@ -42,6 +43,8 @@ mainWidget::mainWidget(QWidget *parent, const MusicFactories &factories)
     // Escape leaves the menu alone: a second Escape from the settings screen must not end
     // the game.
     new ScreenKeys(this, nullptr);
+    // A game controller drives this menu and the screens opened from it.
+    new PadNavigator(this);
 
     // The boxes start unchecked, so checking them runs their slots: audio on, and the music
     // playing as soon as it is built.

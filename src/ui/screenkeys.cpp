@@ -10,6 +10,14 @@ ScreenKeys::ScreenKeys(QWidget *screen, QAbstractButton *escapeButton)
     screen->installEventFilter(this);
 }
 
+const ScreenKeys *ScreenKeys::of(const QWidget *screen)
+{
+    for (const QObject *child : screen->children())
+        if (const ScreenKeys *keys = dynamic_cast<const ScreenKeys *>(child))
+            return keys;
+    return nullptr;
+}
+
 bool ScreenKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != screen || event->type() != QEvent::KeyPress)

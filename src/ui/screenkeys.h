@@ -14,6 +14,11 @@ public:
     // Lives as long as `screen`; `escapeButton` may be null for a screen Escape leaves alone.
     ScreenKeys(QWidget *screen, QAbstractButton *escapeButton);
 
+    // The keys of a menu screen; null for a window that has none, as a race's has not.
+    static const ScreenKeys *of(const QWidget *screen);
+    // The button Escape presses, or null.
+    QAbstractButton *wayBack() const { return escapeButton; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
