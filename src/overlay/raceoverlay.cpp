@@ -46,7 +46,7 @@ void RaceOverlay::drawMap(QPainter &painter, const OverlayFrame &frame)
 {
     if (textsShown != RaceTexts::all || !showsMap || !raceMap)
         return;
-    raceMap->draw(painter, frame.viewSize, frame.pixelRatio, frame.chassis, frame.checkpointPassed);
+    raceMap->draw(painter, frame.viewSize, frame.pixelRatio, frame.chassis, frame.gates);
 }
 
 // The three texts of the handset's race, and around them the speed, the laps driven and the
@@ -77,6 +77,17 @@ void RaceOverlay::drawTexts(QPainter &painter, const OverlayFrame &frame)
     captionGlyphs.draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
     captionGlyphs.draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
     drawRecordText(painter, frame);
+    drawGateTexts(painter, frame);
+}
+
+// While the lap stands missed: "gate missed" under the map, in the captions' letters.
+void RaceOverlay::drawGateTexts(QPainter &painter, const OverlayFrame &frame)
+{
+    if (!frame.lapMissed)
+        return;
+    const QString missed = tr("gate missed");
+    captionGlyphs.draw(painter, gateMissedTextPlace(frame.viewSize, qRound(captionGlyphs.width(missed))), missed,
+                       frame.pixelRatio);
 }
 
 // With the race's full texts: the record in its column under its caption, and a new one

@@ -46,6 +46,13 @@ void GLWidget::lapCompleted(int lapMs, qint64 stepTime)
         records->lapCompleted(lapMs, stepTime, *carSettings, ghostSampleNow());
 }
 
+// A lap that did not count: the ghost's recording starts again with the next one.
+void GLWidget::lapMissed()
+{
+    if (records->kept())
+        records->startLap(ghostSampleNow());
+}
+
 // Drawn after every solid model, see-through and tinted, so it is never taken for the
 // player's truck and hides nothing behind it.
 void GLWidget::drawGhost(float view[16])

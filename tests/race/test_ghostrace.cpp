@@ -148,7 +148,7 @@ struct DataHome
 // A lap completed where the truck stands, as the gates see a truck that has come round.
 void completeLap(Race &race)
 {
-    GameViewProbe::passCheckpoint(race.view);
+    GameViewProbe::passGates(race.view);
     GameViewProbe::runGates(race.view);
 }
 
