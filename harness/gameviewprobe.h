@@ -42,6 +42,8 @@ struct GameViewProbe
     }
     static bool lapMissed(const GLWidget *view) { return view->lapTimer.gates.missed(); }
     static const LapTimer &lapTimer(const GLWidget *view) { return view->lapTimer; }
+    // The split the next frame shows: the lap against the record at the gate just passed.
+    static std::optional<int> splitShown(const GLWidget *view) { return view->overlayFrame().splitMs; }
     static std::optional<int> bestLapMs(const GLWidget *view) { return view->lapTimer.bestLapMs; }
     static void setBestLapMs(GLWidget *view, int ms) { view->lapTimer.bestLapMs = ms; }
     // The lap clock and the frame-rate clock as the next frame reads them.

@@ -3,6 +3,7 @@
 #include "overlay/racemap.h"
 #include "overlay/racetexts.h"
 #include "overlay/recordtexts.h"
+#include "overlay/splittexts.h"
 #include "overlay/touchlayout.h"
 #include "world/laptiming.h"
 #include "world/trackinfo.h"
@@ -12,7 +13,7 @@
 #include <QPointF>
 
 RaceOverlay::RaceOverlay(const QFont &figureFont, const QFont &captionFont, const TrackInfo *track)
-    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk)
+    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk), figureFont(figureFont)
 {
     if (track)
         raceMap = std::make_unique<RaceMap>(*track);
@@ -80,9 +81,13 @@ void RaceOverlay::drawTexts(QPainter &painter, const OverlayFrame &frame)
     drawGateTexts(painter, frame);
 }
 
-// While the lap stands missed: "gate missed" under the map, in the captions' letters.
+// The split at the gate just passed over the lap clock, green or red; while the lap stands
+// missed, "gate missed" under the map, in the captions' letters.
 void RaceOverlay::drawGateTexts(QPainter &painter, const OverlayFrame &frame)
 {
+    if (frame.splitMs)
+        drawRimmedText(painter, splitTextPlace(frame.viewSize.height()), splitText(*frame.splitMs), figureFont,
+                       splitInk(*frame.splitMs));
     if (!frame.lapMissed)
         return;
     const QString missed = tr("gate missed");

@@ -41,6 +41,7 @@ struct OverlayFrame
     btTransform chassis = btTransform::getIdentity();  // where the frame shows the truck
     std::vector<GateState> gates;  // the running lap at each of the track's gates
     bool lapMissed = false;        // a gate missed: the lap will not count
+    std::optional<int> splitMs;    // the lap against the record at the gate just passed, while shown
     bool touchControlsShown = false;
     bool keysSteer = false;  // the touch controls then have steering zones
     ControlSet touchHeld;  // what the touch screen's fingers hold
@@ -88,6 +89,7 @@ private:
     // The texts' letters in their rims: the figures, and the bottom texts' captions.
     RimmedGlyphs figureGlyphs;
     RimmedGlyphs captionGlyphs;
+    QFont figureFont;  // the splits' letters, drawn without a sheet
     // The map in the corner, shown until "m" hides it.
     std::unique_ptr<RaceMap> raceMap;
     bool showsMap = true;

@@ -11,6 +11,7 @@
 #include "gfx/objmodel.h"
 #include "gfx/quaternionangle.h"
 #include "gfx/viewmatrix.h"
+#include "overlay/splittexts.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -177,6 +178,7 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.chassis = driveTick.shownPose.chassis;
     frame.gates = lapTimer.gates.states();
     frame.lapMissed = lapTimer.gates.missed();
+    frame.splitMs = splitAt(lapTimer.lastGate, records->recordGateMs(), lapTimer.gates.count(), frame.now);
     frame.touchControlsShown = touch.controlsShown();
     frame.keysSteer = controls.steering() == Steering::Keys;
     for (int i = 0; i < controlCount; ++i)

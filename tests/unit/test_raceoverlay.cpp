@@ -4,6 +4,7 @@
 #include "overlay/raceoverlay.h"
 #include "overlay/racetexts.h"
 #include "overlay/recordtexts.h"
+#include "overlay/splittexts.h"
 #include "overlay/touchlayout.h"
 #include "race/raceparts.h"
 #include "world/trackgates.h"
@@ -180,6 +181,11 @@ void RaceOverlayTest::eachValueIsWrittenInItsOwnPlace_data()
     // Under the map, in the captions' letters, its right end under the map's.
     QTest::newRow("gate missed text") << Change([](OverlayFrame &f) { f.lapMissed = true; })
                                       << QRect(w / 2, map.bottom(), w / 2 - 17, raceLabelPixelSize + 12);
+    // Over the lap clock's caption, ahead or behind alike.
+    QTest::newRow("split behind") << Change([](OverlayFrame &f) { f.splitMs = 412; })
+                                  << figuresAt(splitTextPlace(h), 90);
+    QTest::newRow("split ahead") << Change([](OverlayFrame &f) { f.splitMs = -412; })
+                                 << figuresAt(splitTextPlace(h), 90);
     QTest::newRow("truck moved") << Change([](OverlayFrame &f) { f.chassis.setOrigin(btVector3(30, 1, -20)); })
                                  << map;
     QTest::newRow("touch controls") << Change([](OverlayFrame &f) {
