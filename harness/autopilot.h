@@ -57,12 +57,12 @@ struct Autopilot
     }
 
     // One sixtieth of a second of driving: the decisions, then the race's ticks, with a
-    // lap noted when a tick took the checkpoint away again.
+    // lap noted when a tick completed one.
     void tick()
     {
         if (beforeTick)
             beforeTick();
-        const bool wasPassed = GameViewProbe::checkpointPassed(race.view);
+        const int lapsBefore = GameViewProbe::lapsCompleted(race.view);
         LapEvent event;
         event.elapsedBeforeMs = GameViewProbe::lapElapsedMs(race.view);
         if (displayHz == 0) {
@@ -86,7 +86,7 @@ struct Autopilot
         event.elapsedAfterMs = GameViewProbe::lapElapsedMs(race.view);
         event.bestLapMs = GameViewProbe::bestLapMs(race.view).value_or(0);
         event.raceSeconds = race.clockSeconds;
-        if (wasPassed && !GameViewProbe::checkpointPassed(race.view))
+        if (GameViewProbe::lapsCompleted(race.view) > lapsBefore)
             laps.push_back(event);
         ++ticks;
         if (displayHz == 0 && ticks % framesEvery == 0)

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -31,7 +32,18 @@ struct GameViewProbe
     static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
     static bool lapClockRunning(const GLWidget *view) { return view->lapTimer.lapClock.isValid(); }
     static const float *projection(const GLWidget *view) { return view->projectionMatrix; }
-    static bool checkpointPassed(const GLWidget *view) { return view->lapTimer.checkpointPassed; }
+    // The running lap's gates: every one passed or missed (only the finish ahead), and how
+    // many passed.
+    static bool lapGatesVisited(const GLWidget *view) { return view->lapTimer.gates.allVisited(); }
+    static int gatesPassed(const GLWidget *view)
+    {
+        const std::vector<GateState> &states = view->lapTimer.gates.states();
+        return int(std::count(states.begin(), states.end(), GateState::passed));
+    }
+    static bool lapMissed(const GLWidget *view) { return view->lapTimer.gates.missed(); }
+    static const LapTimer &lapTimer(const GLWidget *view) { return view->lapTimer; }
+    // The split the next frame shows: the lap against the record at the gate just passed.
+    static std::optional<int> splitShown(const GLWidget *view) { return view->overlayFrame().splitMs; }
     static std::optional<int> bestLapMs(const GLWidget *view) { return view->lapTimer.bestLapMs; }
     static void setBestLapMs(GLWidget *view, int ms) { view->lapTimer.bestLapMs = ms; }
     // The lap clock and the frame-rate clock as the next frame reads them.
@@ -41,7 +53,12 @@ struct GameViewProbe
     static int lapsCompleted(const GLWidget *view) { return view->lapTimer.lapsCompleted; }
     static bool mapShown(const GLWidget *view) { return view->overlay->mapShown(); }
     static double frameRateShown(const GLWidget *view) { return view->overlay->frameRateShown(); }
-    static void passCheckpoint(GLWidget *view) { view->lapTimer.checkpointPassed = true; }
+    // Every gate of the running lap passed, as driving through them would: the finish ends a lap.
+    static void passGates(GLWidget *view)
+    {
+        for (int i = 0; i < view->lapTimer.gates.count(); ++i)
+            view->lapTimer.gates.pass(i);
+    }
     static bool hasWorld(const GLWidget *view) { return view->world != nullptr; }
     static bool ticking(const GLWidget *view) { return view->tickTimer->isActive(); }
     static const CarSettings *carSettings(const GLWidget *view) { return view->carSettings; }

@@ -40,6 +40,7 @@ struct WorldDriver
     {
         ModelParts parts = makeModelParts(raceModelRecipes(*track).track);
         world = std::make_unique<RaceWorld>(tuning, *track, takeTrackCollision(parts));
+        laps.useTrack(*track);
         laps.lapClock.start(0);
     }
 
@@ -67,7 +68,7 @@ struct WorldDriver
         vehicleDrive.steering = float(-double(accelX) * 0.0005);
         world->step(vehicleDrive);
         ++steps;
-        lapMs = laps.timeLap(*track, world->vehicle()->getChassisWorldTransform().getOrigin(), stepTime());
+        lapMs = laps.timeLap(world->vehicle()->getChassisWorldTransform().getOrigin(), stepTime());
         return lapMs.has_value();
     }
 

@@ -25,7 +25,8 @@ struct WorldLap
 };
 
 // The autopilot's decisions (autopilot.h) with the world alone: the tilt that aims the truck at
-// the road a few waypoints ahead, and "w" held up to 60 km/h, decided before every step.
+// the road a few waypoints ahead, and "w" held up to 60 km/h (or another cruising speed),
+// decided before every step.
 struct WorldPilot
 {
     explicit WorldPilot(int track) : drive(track), road(track) { road.follow(drive.chassis()); }
@@ -36,7 +37,7 @@ struct WorldPilot
             beforeStep();
         const float side = road.follow(drive.chassis());
         drive.accelX = float(qRound(std::max(-500.0f, std::min(500.0f, -side * 1500.0f))));
-        drive.keys.forward = drive.world->speedKmh() < 60;
+        drive.keys.forward = drive.world->speedKmh() < cruiseKmh;
         WorldLap event;
         event.elapsedBeforeMs = drive.laps.lapClock.elapsedMs(drive.stepTime());
         if (!drive.step())
@@ -66,6 +67,7 @@ struct WorldPilot
     RoadFollower road;
     std::function<void()> beforeStep;
     std::vector<WorldLap> laps;
+    float cruiseKmh = 60;
 };
 
 } // namespace

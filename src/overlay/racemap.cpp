@@ -1,5 +1,6 @@
 #include "overlay/racemap.h"
 
+#include "world/trackgates.h"
 #include "world/trackinfo.h"
 #include "overlay/racetexts.h"
 
@@ -26,8 +27,19 @@ double gateOnMap(float gateRadius, const MapProjection &projection)
 
 RaceMap::RaceMap(const TrackInfo &track)
     : design(designOfTrack(track.objPath)), startPosition(track.startPosition), checkpoint(track.checkpoint),
-      gateRadius(track.gateRadius)
+      gateRadius(track.gateRadius), gates(trackGates(track).along)
 {
+}
+
+std::vector<QPointF> RaceMap::gatesOnMap(QSize viewSize) const
+{
+    std::vector<QPointF> places;
+    if (!design)
+        return places;
+    const MapProjection projection = projectionFor(*design, viewSize);
+    for (const LapGate &gate : gates)
+        places.push_back(onMap(projection, gate.centre.x(), gate.centre.z()));
+    return places;
 }
 
 QPointF RaceMap::truckOnMap(QSize viewSize, const btVector3 &position) const
@@ -69,7 +81,7 @@ void RaceMap::paintRoad(QSize viewSize, qreal pixelRatio)
 }
 
 void RaceMap::draw(QPainter &painter, QSize viewSize, qreal pixelRatio, const btTransform &chassis,
-                   bool checkpointPassed)
+                   const std::vector<GateState> &gateStates)
 {
     if (!design)
         return;
@@ -79,17 +91,26 @@ void RaceMap::draw(QPainter &painter, QSize viewSize, qreal pixelRatio, const bt
 
     const MapProjection projection = projectionFor(*design, viewSize);
     painter.save();
-    // The checkpoint still to pass is an orange ring; once passed this lap it is filled green.
-    const double ring = gateOnMap(gateRadius, projection);
-    const QPointF check = onMap(projection, checkpoint.x(), checkpoint.z());
-    if (checkpointPassed) {
-        painter.setPen(QPen(QColor(0, 90, 0), 1));
-        painter.setBrush(QColor(60, 220, 60));
-    } else {
-        painter.setPen(QPen(QColor(255, 150, 0), 2));
-        painter.setBrush(Qt::NoBrush);
+    // A gate still to pass is an orange ring, the checkpoint's as large as its gate, the
+    // others small dots on the road; once passed this lap it is filled green, and a gate
+    // missed is filled magenta: the lap will not count.
+    const std::vector<QPointF> places = gatesOnMap(viewSize);
+    for (std::size_t i = 0; i < gates.size(); ++i) {
+        const GateState state = gateStates.size() == gates.size() ? gateStates[i] : GateState::ahead;
+        const bool isCheckpoint = gates[i].centre == checkpoint;
+        const double ring = isCheckpoint ? gateOnMap(gateRadius, projection) : 3.0;
+        if (state == GateState::passed) {
+            painter.setPen(QPen(QColor(0, 90, 0), 1));
+            painter.setBrush(QColor(60, 220, 60));
+        } else if (state == GateState::missed) {
+            painter.setPen(QPen(QColor(90, 0, 60), 1));
+            painter.setBrush(missedGateInk);
+        } else {
+            painter.setPen(QPen(QColor(255, 150, 0), 2));
+            painter.setBrush(Qt::NoBrush);
+        }
+        painter.drawEllipse(places[i], ring, ring);
     }
-    painter.drawEllipse(check, ring, ring);
 
     // The truck: a yellow dot with a black rim and a stroke the way its nose points.
     const btVector3 nose = chassis.getBasis().getColumn(2);

@@ -3,6 +3,7 @@
 #include "overlay/racemap.h"
 #include "overlay/racetexts.h"
 #include "overlay/recordtexts.h"
+#include "overlay/splittexts.h"
 #include "overlay/touchlayout.h"
 #include "world/laptiming.h"
 #include "world/trackinfo.h"
@@ -12,7 +13,7 @@
 #include <QPointF>
 
 RaceOverlay::RaceOverlay(const QFont &figureFont, const QFont &captionFont, const TrackInfo *track)
-    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk)
+    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk), figureFont(figureFont)
 {
     if (track)
         raceMap = std::make_unique<RaceMap>(*track);
@@ -46,7 +47,7 @@ void RaceOverlay::drawMap(QPainter &painter, const OverlayFrame &frame)
 {
     if (textsShown != RaceTexts::all || !showsMap || !raceMap)
         return;
-    raceMap->draw(painter, frame.viewSize, frame.pixelRatio, frame.chassis, frame.checkpointPassed);
+    raceMap->draw(painter, frame.viewSize, frame.pixelRatio, frame.chassis, frame.gates);
 }
 
 // The three texts of the handset's race, and around them the speed, the laps driven and the
@@ -77,6 +78,21 @@ void RaceOverlay::drawTexts(QPainter &painter, const OverlayFrame &frame)
     captionGlyphs.draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
     captionGlyphs.draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
     drawRecordText(painter, frame);
+    drawGateTexts(painter, frame);
+}
+
+// The split at the gate just passed over the lap clock, green or red; while the lap stands
+// missed, "gate missed" under the map, in the captions' letters.
+void RaceOverlay::drawGateTexts(QPainter &painter, const OverlayFrame &frame)
+{
+    if (frame.splitMs)
+        drawRimmedText(painter, splitTextPlace(frame.viewSize.height()), splitText(*frame.splitMs), figureFont,
+                       splitInk(*frame.splitMs));
+    if (!frame.lapMissed)
+        return;
+    const QString missed = tr("gate missed");
+    captionGlyphs.draw(painter, gateMissedTextPlace(frame.viewSize, qRound(captionGlyphs.width(missed))), missed,
+                       frame.pixelRatio);
 }
 
 // With the race's full texts: the record in its column under its caption, and a new one

@@ -6,6 +6,7 @@
 #include "controls/racecontrols.h"
 #include "overlay/rimmedglyphs.h"
 #include "world/gameclock.h"
+#include "world/lapgates.h"
 
 #include <LinearMath/btTransform.h>
 
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class RaceMap;
@@ -37,7 +39,9 @@ struct OverlayFrame
     std::optional<int> recordMs;  // the track's record, none while it has none or none is kept
     bool newRecordAnnounced = false;
     btTransform chassis = btTransform::getIdentity();  // where the frame shows the truck
-    bool checkpointPassed = false;
+    std::vector<GateState> gates;  // the running lap at each of the track's gates
+    bool lapMissed = false;        // a gate missed: the lap will not count
+    std::optional<int> splitMs;    // the lap against the record at the gate just passed, while shown
     bool touchControlsShown = false;
     bool keysSteer = false;  // the touch controls then have steering zones
     ControlSet touchHeld;  // what the touch screen's fingers hold
@@ -79,11 +83,13 @@ private:
     void drawMap(QPainter &painter, const OverlayFrame &frame);
     void drawTexts(QPainter &painter, const OverlayFrame &frame);
     void drawRecordText(QPainter &painter, const OverlayFrame &frame);
+    void drawGateTexts(QPainter &painter, const OverlayFrame &frame);
     void drawTouchControls(QPainter &painter, const OverlayFrame &frame);
 
     // The texts' letters in their rims: the figures, and the bottom texts' captions.
     RimmedGlyphs figureGlyphs;
     RimmedGlyphs captionGlyphs;
+    QFont figureFont;  // the splits' letters, drawn without a sheet
     // The map in the corner, shown until "m" hides it.
     std::unique_ptr<RaceMap> raceMap;
     bool showsMap = true;

@@ -55,3 +55,9 @@ QRect trackMapBox(QSize viewSize)
                                            viewSize.width() / 3}));
     return QRect(viewSize.width() - int(textMargin) - side, top, side, side);
 }
+
+QPointF gateMissedTextPlace(QSize viewSize, int textWidth)
+{
+    const QRect map = trackMapBox(viewSize);
+    return QPointF(map.x() + map.width() - textWidth, map.y() + map.height() + raceLabelPixelSize + 4);
+}

@@ -42,3 +42,6 @@ QString speedText(float speedKmh);
 // so that it scales with the screen, and never lower than the middle of the view, where the
 // "Close" button lies, nor into the lower corners.
 QRect trackMapBox(QSize viewSize);
+
+// "gate missed", right under the map, its right end under the map's.
+QPointF gateMissedTextPlace(QSize viewSize, int textWidth);

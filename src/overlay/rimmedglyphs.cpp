@@ -87,6 +87,18 @@ RimmedSheet drawRimmedSheet(const QFont &font, const QColor &ink, qreal pixelRat
     return drawn;
 }
 
+void drawRimmedText(QPainter &painter, const QPointF &place, const QString &text, const QFont &font,
+                    const QColor &ink)
+{
+    QPainterPath letters;
+    letters.addText(place, font, text);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(letters, QPen(textRim, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(letters, ink);
+    painter.restore();
+}
+
 void RimmedGlyphs::build(qreal pixelRatio)
 {
     useSheet(drawRimmedSheet(letterFont, ink, pixelRatio));

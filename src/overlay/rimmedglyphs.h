@@ -57,6 +57,11 @@ RimmedSheet drawRimmedSheet(const QFont &font, const QColor &ink, qreal pixelRat
 // at the cell's corner.
 QRectF inkedPart(const QImage &sheet, const QRectF &cell);
 
+// Any text at all (a minus sign the sheet lacks), rimmed as the sheet's letters are, its
+// outlines stroked as it is drawn: for a short text shown for a few seconds.
+void drawRimmedText(QPainter &painter, const QPointF &place, const QString &text, const QFont &font,
+                    const QColor &ink);
+
 class RimmedGlyphs
 {
 public:

@@ -67,6 +67,8 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
         setup.track = std::make_unique<TrackInfo>(*trackInfo);
     this->carSettings = setup.tuning.get();
     this->trackInfo = setup.track.get();
+    if (this->trackInfo)
+        lapTimer.useTrack(*this->trackInfo);
 
     // The texts' font, set once: the painter of every frame starts with the view's own.
     const QFont viewFont = font();

@@ -124,6 +124,7 @@ private:
     GhostSample ghostSampleNow() const;
     void ghostStep();
     void lapCompleted(int lapMs, qint64 stepTime);
+    void lapMissed();
     void drawGhost(float view[16]);
     // The engine sound's bus watch, which finds the sound through activeGameWidget.
     static int engineBusWatch(GstBus *bus, GstMessage *message, void *);
@@ -140,7 +141,7 @@ private:
     ObjModel *wheelModel = nullptr;
     float projectionMatrix[16] = {};
     bool audioEnabled = false;
-    // The lap clock, the best lap, the laps completed and the checkpoint of the running lap.
+    // The lap clock, the best lap, the laps completed and the gates of the running lap.
     LapTimer lapTimer;
     TrackInfo *trackInfo = nullptr;  // the race's own copy, below
     QTimer *tickTimer = nullptr;

@@ -11,6 +11,7 @@
 #include "gfx/objmodel.h"
 #include "gfx/quaternionangle.h"
 #include "gfx/viewmatrix.h"
+#include "overlay/splittexts.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -150,11 +151,14 @@ void GLWidget::drawAtPlaces(ObjModel *model, const btTransform *places, int coun
 }
 
 // The gates at one step of the world, at the time that step stands for; a lap they complete
-// goes to the records.
+// goes to the records, and one that ends with a gate missed starts the ghost's next lap.
 void GLWidget::timeLap(const btVector3 &position, qint64 stepTime)
 {
-    if (const std::optional<int> lapMs = lapTimer.timeLap(*trackInfo, position, stepTime))
+    const int lapsEnded = lapTimer.lapsEnded;
+    if (const std::optional<int> lapMs = lapTimer.timeLap(position, stepTime))
         lapCompleted(*lapMs, stepTime);
+    else if (lapTimer.lapsEnded != lapsEnded)
+        lapMissed();
 }
 
 // The overlay's values at this moment: the race's texts, the truck on the map, and the touch
@@ -172,7 +176,9 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.recordMs = records->recordMs();
     frame.newRecordAnnounced = records->newRecordAnnounced(frame.now);
     frame.chassis = driveTick.shownPose.chassis;
-    frame.checkpointPassed = lapTimer.checkpointPassed;
+    frame.gates = lapTimer.gates.states();
+    frame.lapMissed = lapTimer.gates.missed();
+    frame.splitMs = splitAt(lapTimer.lastGate, records->recordGateMs(), lapTimer.gates.count(), frame.now);
     frame.touchControlsShown = touch.controlsShown();
     frame.keysSteer = controls.keysSteer();
     for (int i = 0; i < controlCount; ++i)

@@ -43,7 +43,14 @@ void GLWidget::ghostStep()
 void GLWidget::lapCompleted(int lapMs, qint64 stepTime)
 {
     if (records->kept())
-        records->lapCompleted(lapMs, stepTime, *carSettings, ghostSampleNow());
+        records->lapCompleted(lapMs, stepTime, *carSettings, ghostSampleNow(), lapTimer.completedGateMs);
+}
+
+// A lap that did not count: the ghost's recording starts again with the next one.
+void GLWidget::lapMissed()
+{
+    if (records->kept())
+        records->startLap(ghostSampleNow());
 }
 
 // Drawn after every solid model, see-through and tinted, so it is never taken for the

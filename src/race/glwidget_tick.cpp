@@ -61,11 +61,11 @@ void GLWidget::scheduleNextTick(qint64 now)
 }
 
 // Every body back to where the race started it, at rest; the lap clock runs on, but the
-// checkpoint must be passed again. The next frames show the truck at the start, not
+// lap's gates must be passed again. The next frames show the truck at the start, not
 // sweeping back to it.
 void GLWidget::resetTrack()
 {
-    lapTimer.checkpointPassed = false;
+    lapTimer.clearGates();
     if (!world)
         return;
     world->reset();
@@ -73,7 +73,7 @@ void GLWidget::resetTrack()
 }
 
 // The truck back on its wheels where it lies, at rest; everything else, the lap with its
-// checkpoint included, goes on as it was.
+// gates included, goes on as it was.
 void GLWidget::rightTruck()
 {
     if (!world)

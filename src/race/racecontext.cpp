@@ -110,7 +110,7 @@ void rehearseRaceFrame(QOpenGLContext &context, const RaceParts &parts, const Tr
     btTransform start;
     start.setIdentity();
     start.setOrigin(track.startPosition);
-    map.draw(painter, viewSize, pixelRatio, start, false);
+    map.draw(painter, viewSize, pixelRatio, start, {});
     RimmedGlyphs figures(parts.figures.font, parts.figures.ink);
     figures.useSheet(parts.figures);
     figures.draw(painter, QPointF(10, 30), QStringLiteral("0:00.0"), pixelRatio);

@@ -36,6 +36,7 @@ void RaceRecords::step(const GhostSample &now)
     RecordStore::Kept read;
     if (keeper->takeLoaded(read) && read.record && (!recordLapMs || read.record->lapMs < *recordLapMs)) {
         recordLapMs = read.record->lapMs;
+        recordGates = read.record->gateMs;
         ghost.race(read.ghost ? std::make_shared<const GhostLap>(std::move(*read.ghost)) : nullptr);
     }
     ghost.step(now);
@@ -43,12 +44,13 @@ void RaceRecords::step(const GhostSample &now)
 
 // The race's best lap goes on as the best of this race; the record is the best ever.
 void RaceRecords::lapCompleted(int lapMs, qint64 stepTime, const CarSettings &tuning,
-                               const GhostSample &nextLapStart)
+                               const GhostSample &nextLapStart, const std::vector<int> &gateMs)
 {
     if (!keeper)
         return;
     if (!recordLapMs || lapMs < *recordLapMs) {
         recordLapMs = lapMs;
+        recordGates = gateMs;
         newRecordUntil = stepTime + newRecordShownNs;
         std::shared_ptr<const GhostLap> lap = ghost.recordedLap(track, lapMs);
         ghost.race(lap);
@@ -57,6 +59,7 @@ void RaceRecords::lapCompleted(int lapMs, qint64 stepTime, const CarSettings &tu
         record.lapMs = lapMs;
         record.date = QDateTime::currentDateTimeUtc();
         record.tuning = tuning;
+        record.gateMs = gateMs;
         keeper->keep(record, std::move(lap));
     }
     ghost.startLap(nextLapStart);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class RecordKeeper;
 
@@ -37,9 +38,10 @@ public:
     // At every step: the record read by now, if it has just come, and the ghost one step on.
     void step(const GhostSample &now);
     // A lap beating the record is the record at once, announced, as the ghost of the next
-    // laps and in the folder, with the tuning it was driven with. The next lap begins with
-    // `nextLapStart`.
-    void lapCompleted(int lapMs, qint64 stepTime, const CarSettings &tuning, const GhostSample &nextLapStart);
+    // laps and in the folder, with the tuning it was driven with and its time at each gate.
+    // The next lap begins with `nextLapStart`.
+    void lapCompleted(int lapMs, qint64 stepTime, const CarSettings &tuning, const GhostSample &nextLapStart,
+                      const std::vector<int> &gateMs = {});
 
     // Where the ghost is at this fraction of the way from the last step to the next: false
     // when there is nothing to draw.
@@ -50,6 +52,8 @@ public:
 
     // The record's time as this race knows it: none until one is read or driven.
     std::optional<int> recordMs() const { return recordLapMs; }
+    // The record lap's time at each gate: none for a record kept before gates were.
+    const std::vector<int> &recordGateMs() const { return recordGates; }
     bool newRecordAnnounced(qint64 now) const { return now < newRecordUntil; }
 
 private:
@@ -57,6 +61,7 @@ private:
     int track = 0;
     std::unique_ptr<RecordKeeper> keeper;  // none when no records are kept
     std::optional<int> recordLapMs;
+    std::vector<int> recordGates;
     qint64 newRecordUntil = 0;
     GhostCar ghost;
 };

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -516,18 +518,36 @@ GhostSeal ghostSealOf(const QByteArray &ghostFile)
     return {ghostFile.size(), crc32Of(ghostFile.constData(), size_t(ghostFile.size()))};
 }
 
+namespace {
+
+// Seconds with three decimals: 28933 ms as "28.933".
+QByteArray secondsText(int ms)
+{
+    return QByteArray::number(ms / 1000) + '.' + QByteArray::number(ms % 1000).rightJustified(3, '0');
+}
+
+} // namespace
+
 QByteArray recordText(const LapRecord &record)
 {
     QByteArray text = versionLine + '\n';
     text += "track " + QByteArray::number(record.track) + '\n';
-    text += "time " + QByteArray::number(record.lapMs / 1000) + '.'
-          + QByteArray::number(record.lapMs % 1000).rightJustified(3, '0') + '\n';
+    text += "time " + secondsText(record.lapMs) + '\n';
     text += "date " + record.date.toUTC().toString(Qt::ISODate).toLatin1() + '\n';
     if (record.ghost)
         text += "ghost " + QByteArray::number(record.ghost->bytes) + ' '
               + QByteArray::number(record.ghost->crc, 16).rightJustified(8, '0') + '\n';
     else
         text += "ghost none\n";
+    // A lap not timed at every gate (one taken up part way) keeps no gates.
+    if (record.gateMs.empty() || *std::min_element(record.gateMs.begin(), record.gateMs.end()) < 0) {
+        text += "gates none\n";
+    } else {
+        text += "gates";
+        for (int ms : record.gateMs)
+            text += ' ' + secondsText(ms);
+        text += '\n';
+    }
     for (const auto &entry : tuningFields)
         text += QByteArray(entry.name) + ' ' + QByteArray::number(double(record.tuning.*entry.field), 'g', 9) + '\n';
     return text;
@@ -550,6 +570,8 @@ std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QStr
     QList<QByteArray> keys = {"track", "time", "date"};
     if (record.namesGhost)
         keys << "ghost";
+    if (version >= 3)
+        keys << "gates";
     for (const auto &entry : tuningFields)
         keys << entry.name;
     QSet<QByteArray> seen;
@@ -581,6 +603,18 @@ std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QStr
             record.date = QDateTime::fromString(value, Qt::ISODate).toUTC();
             if (!record.date.isValid() || record.date.date().year() < 1 || record.date.date().year() > 9999)
                 return refuse(error, where + QStringLiteral(" is not a date"));
+        } else if (key == "gates") {
+            if (value == QLatin1String("none"))
+                continue;
+            const QStringList times = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (times.isEmpty() || times.size() > mostRecordGates)
+                return refuse(error, where + QStringLiteral(" gives no gates' times"));
+            for (const QString &time : times) {
+                const QRegularExpressionMatch match = timePattern.match(time);
+                if (!match.hasMatch())
+                    return refuse(error, where + QStringLiteral(" is not a list of lap times"));
+                record.gateMs.push_back(match.captured(1).toInt() * 1000 + match.captured(2).toInt());
+            }
         } else if (key == "ghost") {
             const QRegularExpressionMatch match = ghostPattern.match(value);
             if (value != QLatin1String("none") && !match.hasMatch())

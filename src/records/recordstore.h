@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The ghost file a record was kept with, as the record names it: the file's length in bytes
 // and the CRC-32 of all of it (ghostlap.h).
@@ -32,19 +33,26 @@ struct LapRecord
     // names no ghost (`namesGhost` false): its ghost is the file that holds a lap of its time.
     bool namesGhost = false;
     std::optional<GhostSeal> ghost;
+    // The lap's time at each of the track's gates, in their order; none for a record of
+    // format 1 or 2, which kept no gates.
+    std::vector<int> gateMs;
 };
 
 // A record as its file holds it, a text a player can read:
-//   tarvola lap record 2
+//   tarvola lap record 3
 //   track 1
 //   time 28.933
 //   date 2026-12-18T20:51:24Z
 //   ghost 48213 9a0c31f2        the ghost file's length and CRC-32 in hexadecimal, or "ghost none"
+//   gates 5.233 10.517 ...      the lap's time at each gate, as "time" is written, or "gates none"
 //   chassisMass 900
 //   ... one line for each of the sixteen tuning values
 // The first line names the format and its version; lines starting with "#" are comments.
-// Every key is given once. Format 1, read as well, is the same without the ghost line.
-const int recordFormatVersion = 2;
+// Every key is given once. Formats 1 and 2, read as well, are the same without the gates line,
+// and format 1 without the ghost line too.
+const int recordFormatVersion = 3;
+// No track has more gates than this; a longer gates line is a damaged record.
+const int mostRecordGates = 64;
 QByteArray recordText(const LapRecord &record);
 // The record of a text for this track, or none with the reason in `error`.
 std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QString *error);

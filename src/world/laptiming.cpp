@@ -10,18 +10,6 @@ bool insideGate(const btVector3 &position, const btVector3 &centre, float radius
     return std::sqrt(dx * dx + dy * dy + dz * dz) < radius;
 }
 
-bool passGates(const btVector3 &position, const btVector3 &startPosition,
-               const btVector3 &checkpoint, float gateRadius, bool &checkpointPassed)
-{
-    if (insideGate(position, checkpoint, gateRadius))
-        checkpointPassed = true;
-    if (checkpointPassed && insideGate(position, startPosition, gateRadius)) {
-        checkpointPassed = false;
-        return true;
-    }
-    return false;
-}
-
 double frameRate(int frames, int elapsedMs, double previousRate)
 {
     if (elapsedMs <= 0)

@@ -33,7 +33,7 @@ class GameViewTest : public QObject
 private slots:
     void keysSetTheHeldControls_data();
     void keysSetTheHeldControls();
-    void resetKeyClearsTheCheckpoint();
+    void resetKeyClearsTheGates();
     void touchTogglesCloseAndCloseEndsTheGame();
     void resizeSetsTheProjectionFromTheViewsSize();
     void firstShowStartsTheTickAndTheLapClock();
@@ -104,15 +104,15 @@ void GameViewTest::keysSetTheHeldControls()
     QCOMPARE(GameViewProbe::backHeld(game.view), back);
 }
 
-void GameViewTest::resetKeyClearsTheCheckpoint()
+void GameViewTest::resetKeyClearsTheGates()
 {
     GameWindow game;
     QVERIFY(game.waitUntilRunning());
-    GameViewProbe::passCheckpoint(game.view);
+    GameViewProbe::passGates(game.view);
     game.key(QEvent::KeyPress, Qt::Key_R, QStringLiteral("R"), false);
-    QVERIFY(GameViewProbe::checkpointPassed(game.view));
+    QVERIFY(GameViewProbe::lapGatesVisited(game.view));
     game.key(QEvent::KeyPress, Qt::Key_R, QStringLiteral("r"), false);
-    QVERIFY(!GameViewProbe::checkpointPassed(game.view));
+    QVERIFY(!GameViewProbe::lapGatesVisited(game.view));
 }
 
 void GameViewTest::touchTogglesCloseAndCloseEndsTheGame()

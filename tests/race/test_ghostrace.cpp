@@ -10,6 +10,7 @@
 
 #include "records/recordstore.h"
 #include "overlay/racetexts.h"
+#include "overlay/splittexts.h"
 #include "gfx/objloader.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
@@ -148,7 +149,7 @@ struct DataHome
 // A lap completed where the truck stands, as the gates see a truck that has come round.
 void completeLap(Race &race)
 {
-    GameViewProbe::passCheckpoint(race.view);
+    GameViewProbe::passGates(race.view);
     GameViewProbe::runGates(race.view);
 }
 
@@ -161,6 +162,7 @@ class GhostRaceTest : public QObject
 private slots:
     void ghostDrivesTheRecordLap_data();
     void ghostDrivesTheRecordLap();
+    void splitAgainstTheRecordAtAGate();
     void noLapNoFile();
     void damagedRecordGivesARaceWithoutOne();
     void unwritableFolderIsSaidOnceAndTheRaceGoesOn();
@@ -297,6 +299,66 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
         QCOMPARE(GameViewProbe::recordMs(race.view), std::optional<int>(recordMs));
     }
 }
+
+// A record lap kept with its time at each gate, read back from its file; the next lap, held
+// up 5 s on the race's clock before its first gate, shows at that gate its time there less
+// the record's, in red with a plus, for 3 s. The first lap, with no record yet, shows none.
+void GhostRaceTest::splitAgainstTheRecordAtAGate()
+{
+    const int track = 1;
+    QTemporaryDir home;
+    DataHome dataHome(home.path());
+    QTemporaryDir scratch;
+    const QString sensor = scratch.filePath("coord");
+    writeSensorLine(sensor, "0 -980 0\n");
+    Race race(track, appliedDefaults(), sensor);
+    QVERIFY(race.start());
+    QVERIFY(QTest::qWaitFor([&] { return GameViewProbe::recordsRead(race.view); }));
+    Autopilot pilot(race, track, sensor);
+    bool splitBeforeRecord = false;
+    pilot.beforeTick = [&] { splitBeforeRecord = splitBeforeRecord || GameViewProbe::splitShown(race.view); };
+    QVERIFY2(pilot.driveUntil([&] { return GameViewProbe::lapsCompleted(race.view) == 1; }, 150), qPrintable(pilot.figures()));
+    QVERIFY(!splitBeforeRecord);
+
+    // The record's gates as its file gives them, one time for each gate of the track.
+    const QString recordPath = QString("%1/tarvola/track%2.record").arg(home.path()).arg(track);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(recordPath); }));
+    QFile file(recordPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<int> recordGates;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("gates "))
+            for (const QByteArray &seconds : line.mid(6).split(' '))
+                recordGates << qRound(seconds.toDouble() * 1000);
+    QCOMPARE(recordGates.size(), GameViewProbe::lapTimer(race.view).gates.count());
+
+    pilot.beforeTick = nullptr;
+    pilot.tick();
+    race.wait(5);
+    QVERIFY2(pilot.driveUntil([&] { return GameViewProbe::gatesPassed(race.view) == 1; }, 60), qPrintable(pilot.figures()));
+    const int atGate = GameViewProbe::lapTimer(race.view).gateMs[0];
+    const std::optional<int> split = GameViewProbe::splitShown(race.view);
+    QCOMPARE(split, std::optional<int>(atGate - recordGates[0]));
+    QVERIFY2(*split > 1000, qPrintable(QString::number(*split)));
+
+    // Red letters where the split stands, none green; gone 3 s after the gate.
+    const QImage frame = paintedFrame(race.view);
+    const QPointF place = splitTextPlace(480);
+    const QRect box(int(place.x()), int(place.y()) - raceTextPixelSize, 100, raceTextPixelSize + 4);
+    int red = 0, green = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            green += c.green() > 110 && c.red() < 80 && c.blue() < 80;
+        }
+    QVERIFY2(red > 20 && green == 0, qPrintable(QString("%1 red, %2 green pixels").arg(red).arg(green)));
+    qInfo("the record at the first gate %.3f s, this lap %.3f s: %s", recordGates[0] / 1000.0, atGate / 1000.0,
+          qPrintable(splitText(*split)));
+    race.run(3.1);
+    QVERIFY(!GameViewProbe::splitShown(race.view));
+}
+
 
 void GhostRaceTest::noLapNoFile()
 {

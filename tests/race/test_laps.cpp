@@ -139,9 +139,9 @@ void LapsTest::frameRateTextOfTheFirstFramesAfterARestart()
     QCOMPARE(frameRateText(GameViewProbe::frameRateShown(race.view)), QString("61.27 fps"));
 }
 
-// From the start through the checkpoint and back, in a race's view steered through its sensor
+// From the start through every gate and back, in a race's view steered through its sensor
 // file and its keys: the lap counts and sets the best time; a second, slower lap counts but
-// leaves the best; "r" after the checkpoint means the start gate, where the reset puts the
+// leaves the best; "r" after the last gate means the start gate, where the reset puts the
 // truck, counts nothing. The same laps of every track with the world alone are in
 // test_laptiming.
 void LapsTest::autopilotLaps()
@@ -179,7 +179,7 @@ void LapsTest::autopilotLaps()
     // The second lap is held back near the finish until it is slower than the first.
     const TrackInfo &info = *race.track;
     pilot.beforeTick = [&] {
-        if (GameViewProbe::checkpointPassed(race.view)
+        if (GameViewProbe::lapGatesVisited(race.view)
             && race.position().distance(info.startPosition) < info.gateRadius + 10) {
             const int lapMs = GameViewProbe::lapElapsedMs(race.view);
             if (lapMs <= first.bestLapMs + 50)
@@ -193,12 +193,12 @@ void LapsTest::autopilotLaps()
     QVERIFY(second.elapsedAfterMs <= 17);
     pilot.beforeTick = nullptr;
 
-    // Through the checkpoint once more, then "r": the truck is back inside the start gate.
-    QVERIFY2(pilot.driveUntil([&] { return GameViewProbe::checkpointPassed(race.view); }, 150),
+    // Through every gate once more, then "r": the truck is back inside the start gate.
+    QVERIFY2(pilot.driveUntil([&] { return GameViewProbe::lapGatesVisited(race.view); }, 150),
              qPrintable(pilot.figures()));
     race.key(QEvent::KeyPress, Qt::Key_R, "r", false);
     race.key(QEvent::KeyRelease, Qt::Key_R, "r", false);
-    QVERIFY(!GameViewProbe::checkpointPassed(race.view));
+    QVERIFY(!GameViewProbe::lapGatesVisited(race.view));
     QVERIFY(race.position().distance(info.startPosition) < info.gateRadius);
     const int clockBefore = GameViewProbe::lapElapsedMs(race.view);
     for (int i = 0; i < 10; ++i)

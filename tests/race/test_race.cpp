@@ -266,12 +266,12 @@ void RaceTest::resetPutsEveryBodyBackAtRest()
         crates[i]->activate();
         crates[i]->applyCentralImpulse(btVector3(200, 50, -100));
     }
-    GameViewProbe::passCheckpoint(race.view);
+    GameViewProbe::passGates(race.view);
     race.run(1);
     QVERIFY(!sameTransform(race.place(crates[27]), btTransform(btQuaternion::getIdentity(), crateStart(27))));
 
     race.press(Qt::Key_R, "r");
-    QVERIFY(!GameViewProbe::checkpointPassed(race.view));
+    QVERIFY(!GameViewProbe::lapGatesVisited(race.view));
     QVERIFY(GameViewProbe::lapClockRunning(race.view));
     QVERIFY(GameViewProbe::forwardHeld(race.view));
     QVERIFY(sameTransform(race.place(race.chassis()), chassisStart(1)));

@@ -305,7 +305,7 @@ void RaceScreenTest::mapMarksTheCheckpointAndHidesWithM()
     auto green = [](QRgb p) { return qGreen(p) > 180 && qRed(p) < 120 && qBlue(p) < 120; };
 
     QVERIFY(!green(framesOf(race).all.pixel(check)));
-    GameViewProbe::passCheckpoint(race.view);
+    GameViewProbe::passGates(race.view);
     const Frames passed = framesOf(race);
     QVERIFY(green(passed.all.pixel(check)));
 

@@ -322,12 +322,12 @@ void DesktopKeysTest::uRightsATippedTruck()
     QVERIFY2(std::fabs(roof(lying).y() - roofUp) < 0.3f, qPrintable(QString::number(roof(lying).y())));
 
     // The lap as it stands: its checkpoint passed, its clock running. "u" leaves both.
-    GameViewProbe::passCheckpoint(race.view);
+    GameViewProbe::passGates(race.view);
     const int lapBefore = GameViewProbe::lapElapsedMs(race.view);
     const std::optional<int> bestBefore = GameViewProbe::bestLapMs(race.view);
     keys->tap("u");
     QVERIFY(QTest::qWaitFor([&race] { return roof(race.place(race.chassis())).y() > 0.999f; }));
-    QVERIFY(GameViewProbe::checkpointPassed(race.view));
+    QVERIFY(GameViewProbe::lapGatesVisited(race.view));
     QCOMPARE(GameViewProbe::lapElapsedMs(race.view), lapBefore);
     QCOMPARE(GameViewProbe::bestLapMs(race.view), bestBefore);
     QCOMPARE(race.chassis()->getLinearVelocity().length(), 0.0f);

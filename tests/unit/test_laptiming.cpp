@@ -1,4 +1,4 @@
-// Lap timing without a display: the two gates, the best lap and the texts' numbers, laps
+// Lap timing without a display: the gates' edge, the best lap and the texts' numbers, laps
 // timed on the race's clock, and two laps of every track driven along the road by a driver
 // who steers as the handset's player tilts it, with the world stepped alone. The same laps
 // driven in a race view, through its sensor file and keys, are checked in test_laps.
@@ -20,8 +20,6 @@ private slots:
     void initTestCase();
     void insideGate_data();
     void insideGate();
-    void gatesInTheirOrder_data();
-    void gatesInTheirOrder();
     void lapTimeTexts_data();
     void lapTimeTexts();
     void bestLaps_data();
@@ -63,45 +61,6 @@ void LapTimingTest::insideGate()
     QFETCH(float, radius);
     QFETCH(bool, inside);
     QCOMPARE(::insideGate(position, centre, radius), inside);
-}
-
-void LapTimingTest::gatesInTheirOrder_data()
-{
-    QTest::addColumn<QVector<btVector3>>("path");
-    QTest::addColumn<int>("laps");
-    QTest::addColumn<bool>("checkpointAfter");
-
-    const btVector3 start(0, 0, 0), checkpoint(100, 0, 0), between(50, 0, 0);
-    QTest::newRow("start only") << QVector<btVector3>{start, start} << 0 << false;
-    QTest::newRow("start, checkpoint") << QVector<btVector3>{start, checkpoint} << 0 << true;
-    QTest::newRow("start, checkpoint, start") << QVector<btVector3>{start, between, checkpoint, between, start}
-                                              << 1 << false;
-    QTest::newRow("two laps") << QVector<btVector3>{start, checkpoint, start, checkpoint, start} << 2 << false;
-    QTest::newRow("staying at the finish counts once")
-        << QVector<btVector3>{checkpoint, start, start, start} << 1 << false;
-    QTest::newRow("back to the start without the checkpoint")
-        << QVector<btVector3>{start, between, start} << 0 << false;
-    QTest::newRow("checkpoint twice, one lap")
-        << QVector<btVector3>{checkpoint, between, checkpoint, start} << 1 << false;
-}
-
-void LapTimingTest::gatesInTheirOrder()
-{
-    QFETCH(QVector<btVector3>, path);
-    QFETCH(int, laps);
-    QFETCH(bool, checkpointAfter);
-
-    bool passed = false;
-    int counted = 0;
-    for (const btVector3 &p : path)
-        counted += passGates(p, btVector3(0, 0, 0), btVector3(100, 0, 0), 10, passed) ? 1 : 0;
-    QCOMPARE(counted, laps);
-    QCOMPARE(passed, checkpointAfter);
-
-    // Overlapping gates: one frame in both completes a lap at once.
-    passed = false;
-    QVERIFY(passGates(btVector3(5, 0, 0), btVector3(0, 0, 0), btVector3(8, 0, 0), 10, passed));
-    QVERIFY(!passed);
 }
 
 void LapTimingTest::lapTimeTexts_data()
@@ -179,7 +138,7 @@ void LapTimingTest::frameRates()
     QCOMPARE(frameRateText(frameRate(frames, elapsedMs, previous)), text);
 }
 
-// Laps timed on the race's own clock, the truck standing in the start gate and the checkpoint
+// Laps timed on the race's own clock, the truck standing in the start gate and every gate
 // marked as passed, so that each lap lasts just as long as the clock is moved on: a
 // beginner's first lap of two minutes becomes the best at once, a slower and an equal one
 // leave it, a faster one takes its place.
@@ -202,9 +161,10 @@ void LapTimingTest::lapsOnTheRacesClock()
     for (const Lap &lap : laps) {
         drive.wait(lap.seconds);
         QCOMPARE(drive.laps.lapClock.elapsedMs(drive.stepTime()), qRound(lap.seconds * 1000));
-        drive.laps.checkpointPassed = true;
-        QCOMPARE(drive.laps.timeLap(info, drive.position(), drive.stepTime()), std::optional<int>(qRound(lap.seconds * 1000)));
-        QVERIFY(!drive.laps.checkpointPassed);
+        for (int gate = 0; gate < drive.laps.gates.count(); ++gate)
+            drive.laps.gates.pass(gate);
+        QCOMPARE(drive.laps.timeLap(drive.position(), drive.stepTime()), std::optional<int>(qRound(lap.seconds * 1000)));
+        QCOMPARE(drive.laps.gates.next(), 0);
         QCOMPARE(drive.laps.lapClock.elapsedMs(drive.stepTime()), 0);
         QCOMPARE(drive.laps.bestLapMs, std::optional<int>(lap.bestMs));
         QCOMPARE(bestLapText(drive.laps.bestLapMs), QString(lap.bestText));
@@ -218,9 +178,9 @@ void LapTimingTest::lapsOfEachTrack_data()
         QTest::newRow(qPrintable(QString("Track %1").arg(track))) << track;
 }
 
-// From the start through the checkpoint and back: the lap counts and sets the best time; a
+// From the start through every gate and back: the lap counts and sets the best time; a
 // second, slower lap counts but leaves the best; back at the start, as "r" puts the truck,
-// with the checkpoint to be passed again, the start gate counts nothing.
+// with the gates to be passed again, the start gate counts nothing.
 void LapTimingTest::lapsOfEachTrack()
 {
     QFETCH(int, track);
@@ -242,7 +202,7 @@ void LapTimingTest::lapsOfEachTrack()
     // The second lap is held back near the finish until it is slower than the first.
     const TrackInfo &info = *drive.track;
     pilot.beforeStep = [&] {
-        if (drive.laps.checkpointPassed && drive.position().distance(info.startPosition) < info.gateRadius + 10) {
+        if (drive.laps.gates.allVisited() && drive.position().distance(info.startPosition) < info.gateRadius + 10) {
             const int lapMs = drive.laps.lapClock.elapsedMs(drive.stepTime());
             if (lapMs <= first.bestLapMs + 50)
                 drive.wait((first.bestLapMs + 51 - lapMs) / 1000.0);
@@ -257,11 +217,11 @@ void LapTimingTest::lapsOfEachTrack()
     QCOMPARE(drive.laps.lapsCompleted, 2);
     pilot.beforeStep = nullptr;
 
-    // Through the checkpoint once more, then every body back at its start and the checkpoint
-    // to be passed again: the truck is inside the start gate, and counts nothing there.
-    QVERIFY2(pilot.driveUntil([&] { return drive.laps.checkpointPassed; }, 150), qPrintable(pilot.figures()));
+    // Through every gate once more, then every body back at its start and the gates to be
+    // passed again: the truck is inside the start gate, and counts nothing there.
+    QVERIFY2(pilot.driveUntil([&] { return drive.laps.gates.allVisited(); }, 150), qPrintable(pilot.figures()));
     drive.world->reset();
-    drive.laps.checkpointPassed = false;
+    drive.laps.clearGates();
     QVERIFY(drive.position().distance(info.startPosition) < info.gateRadius);
     const int clockBefore = drive.laps.lapClock.elapsedMs(drive.stepTime());
     for (int i = 0; i < 10; ++i)

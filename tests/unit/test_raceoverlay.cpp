@@ -4,8 +4,10 @@
 #include "overlay/raceoverlay.h"
 #include "overlay/racetexts.h"
 #include "overlay/recordtexts.h"
+#include "overlay/splittexts.h"
 #include "overlay/touchlayout.h"
 #include "race/raceparts.h"
+#include "world/trackgates.h"
 #include "world/trackinfo.h"
 
 #include <QGuiApplication>
@@ -166,7 +168,24 @@ void RaceOverlayTest::eachValueIsWrittenInItsOwnPlace_data()
         f.newRecordAnnounced = true;
     }) << figuresAt(recordTextPlace(h), 90).adjusted(0, -raceTextPixelSize, 0, 0)
           .united(QRect(0, int(newRecordTextPlace(handset, 0).y()) - raceTextPixelSize - 3, w, raceTextPixelSize + 9));
-    QTest::newRow("checkpoint") << Change([](OverlayFrame &f) { f.checkpointPassed = true; }) << map;
+    // The states of Track 1's gates, the first as given.
+    const std::size_t gateCount = trackGates(*std::unique_ptr<TrackInfo>(createTrackInfo(1))).along.size();
+    auto firstGate = [gateCount](GateState state) {
+        return Change([gateCount, state](OverlayFrame &f) {
+            f.gates.assign(gateCount, GateState::ahead);
+            f.gates[0] = state;
+        });
+    };
+    QTest::newRow("a gate passed") << firstGate(GateState::passed) << map;
+    QTest::newRow("a gate missed") << firstGate(GateState::missed) << map;
+    // Under the map, in the captions' letters, its right end under the map's.
+    QTest::newRow("gate missed text") << Change([](OverlayFrame &f) { f.lapMissed = true; })
+                                      << QRect(w / 2, map.bottom(), w / 2 - 17, raceLabelPixelSize + 12);
+    // Over the lap clock's caption, ahead or behind alike.
+    QTest::newRow("split behind") << Change([](OverlayFrame &f) { f.splitMs = 412; })
+                                  << figuresAt(splitTextPlace(h), 90);
+    QTest::newRow("split ahead") << Change([](OverlayFrame &f) { f.splitMs = -412; })
+                                 << figuresAt(splitTextPlace(h), 90);
     QTest::newRow("truck moved") << Change([](OverlayFrame &f) { f.chassis.setOrigin(btVector3(30, 1, -20)); })
                                  << map;
     QTest::newRow("touch controls") << Change([](OverlayFrame &f) {

@@ -183,6 +183,8 @@ class RecordStoreTest : public QObject
 
 private slots:
     void recordTextIsPlainAndReadsBack();
+    void recordsOfEachFormatRead_data();
+    void recordsOfEachFormatRead();
     void damagedRecordTexts_data();
     void damagedRecordTexts();
     void onlyAFasterLapReplacesTheRecord();
@@ -208,11 +210,11 @@ void RecordStoreTest::recordTextIsPlainAndReadsBack()
 {
     const LapRecord record = sampleRecord(2, 28933);
     const QByteArray text = recordText(record);
-    QVERIFY2(text.startsWith("tarvola lap record 2\ntrack 2\ntime 28.933\ndate 2026-12-18T20:51:24Z\n"
-                             "ghost none\nchassisMass 900\nenginePower 2500\n"),
+    QVERIFY2(text.startsWith("tarvola lap record 3\ntrack 2\ntime 28.933\ndate 2026-12-18T20:51:24Z\n"
+                             "ghost none\ngates none\nchassisMass 900\nenginePower 2500\n"),
              text.constData());
     QVERIFY(text.contains("\nrollInfluence 0.25\n"));
-    QCOMPARE(text.count('\n'), 21);
+    QCOMPARE(text.count('\n'), 22);
     QString error;
     const std::optional<LapRecord> back = parseRecordText(text, 2, &error);
     QVERIFY2(back, qPrintable(error));
@@ -232,7 +234,7 @@ void RecordStoreTest::recordTextIsPlainAndReadsBack()
     LapRecord withGhost = record;
     withGhost.ghost = GhostSeal{48213, 0x09a0c31fu};
     const QByteArray sealed = recordText(withGhost);
-    QVERIFY2(sealed.contains("\ndate 2026-12-18T20:51:24Z\nghost 48213 09a0c31f\nchassisMass 900\n"), sealed.constData());
+    QVERIFY2(sealed.contains("\ndate 2026-12-18T20:51:24Z\nghost 48213 09a0c31f\ngates none\nchassisMass 900\n"), sealed.constData());
     const std::optional<LapRecord> sealedBack = parseRecordText(sealed, 2, &error);
     QVERIFY2(sealedBack && sealedBack->ghost, qPrintable(error));
     QCOMPARE(sealedBack->ghost->bytes, qint64(48213));
@@ -253,17 +255,67 @@ void RecordStoreTest::recordTextIsPlainAndReadsBack()
                              nullptr));
 }
 
+Q_DECLARE_METATYPE(QList<int>)
+
+// Format 3 keeps the record lap's time at each gate and reads it back to the millisecond;
+// records of formats 1 and 2, kept before gates were, still read, with no gates; a gates line
+// belongs to format 3 alone.
+void RecordStoreTest::recordsOfEachFormatRead_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<bool>("namesGhost");
+    QTest::addColumn<QList<int>>("gates");
+    LapRecord timed = sampleRecord(1, 28933);
+    timed.gateMs = {905, 9870, 15001, 100500};
+    const QByteArray third = recordText(timed);
+    const QByteArray second = QByteArray(third)
+                                  .replace("tarvola lap record 3\n", "tarvola lap record 2\n")
+                                  .replace("gates 0.905 9.870 15.001 100.500\n", "");
+    QTest::newRow("format 3 with its gates") << third << true << true << QList<int>{905, 9870, 15001, 100500};
+    QTest::newRow("format 3 without gates") << recordText(sampleRecord(1, 28933)) << true << true << QList<int>();
+    QTest::newRow("format 2") << second << true << true << QList<int>();
+    QTest::newRow("format 1") << firstFormatRecord(1, "28.933") << true << false << QList<int>();
+    QTest::newRow("format 2 with a gates line")
+        << QByteArray(second).replace("ghost none\n", "ghost none\ngates 1.000\n") << false << true << QList<int>();
+    QTest::newRow("format 1 with a gates line")
+        << firstFormatRecord(1, "28.933").replace("massPosition 1\n", "massPosition 1\ngates 1.000\n") << false << false
+        << QList<int>();
+}
+
+void RecordStoreTest::recordsOfEachFormatRead()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, reads);
+    QFETCH(bool, namesGhost);
+    QFETCH(QList<int>, gates);
+    QString error;
+    const std::optional<LapRecord> back = parseRecordText(text, 1, &error);
+    QCOMPARE(bool(back), reads);
+    if (!reads) {
+        QVERIFY2(error.contains("is not part of a record"), qPrintable(error));
+        return;
+    }
+    QCOMPARE(back->lapMs, 28933);
+    QCOMPARE(back->namesGhost, namesGhost);
+    QCOMPARE(QList<int>(back->gateMs.begin(), back->gateMs.end()), gates);
+    // Written again it is a record of this format, and reads back the same.
+    const std::optional<LapRecord> again = parseRecordText(recordText(*back), 1, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(QList<int>(again->gateMs.begin(), again->gateMs.end()), gates);
+}
+
 void RecordStoreTest::damagedRecordTexts_data()
 {
     // Each text with the reason a player is told, which names the line or the key.
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("reason");
     const QByteArray good = recordText(sampleRecord(1, 28933));
-    const QString notFirst = "its first line is not \"tarvola lap record 2\"";
+    const QString notFirst = "its first line is not \"tarvola lap record 3\"";
     QTest::newRow("empty") << QByteArray() << notFirst;
     QTest::newRow("binary") << QByteArray("\x00\xff\x13garbage", 10) << notFirst;
-    QTest::newRow("a later version") << QByteArray(good).replace("record 2\n", "record 3\n") << notFirst;
-    QTest::newRow("no version") << QByteArray(good).replace("tarvola lap record 2\n", "") << notFirst;
+    QTest::newRow("a later version") << QByteArray(good).replace("record 3\n", "record 4\n") << notFirst;
+    QTest::newRow("no version") << QByteArray(good).replace("tarvola lap record 3\n", "") << notFirst;
     QTest::newRow("another track") << QByteArray(good).replace("track 1\n", "track 3\n") << "line 2 names another track";
     QTest::newRow("cut in half") << good.left(good.size() / 2) << "";
     QTest::newRow("cut after a line") << good.left(good.lastIndexOf('\n', good.size() / 2) + 1) << "it gives no ";
@@ -275,19 +327,31 @@ void RecordStoreTest::damagedRecordTexts_data()
                                << "line 4 gives time a second time";
     QTest::newRow("bad date") << QByteArray(good).replace("2026-12-18", "2026-13-45") << "line 4 is not a date";
     QTest::newRow("tuning not a number") << QByteArray(good).replace("enginePower 2500", "enginePower fast")
-                                         << "line 7 is not a number";
+                                         << "line 8 is not a number";
     QTest::newRow("tuning infinite") << QByteArray(good).replace("enginePower 2500", "enginePower inf")
-                                     << "line 7 is not a number";
-    QTest::newRow("unknown line") << good + "turbo 1\n" << "line 22 is not part of a record";
+                                     << "line 8 is not a number";
+    QTest::newRow("unknown line") << good + "turbo 1\n" << "line 23 is not part of a record";
     // Sixteen tuning lines, one key twice and another missing: counting them is not enough.
     QTest::newRow("a key twice and another missing")
-        << QByteArray(good).replace("frictionRear 1000\n", "frictionFront 1000\n") << "line 11 gives frictionFront a second time";
+        << QByteArray(good).replace("frictionRear 1000\n", "frictionFront 1000\n") << "line 12 gives frictionFront a second time";
     QTest::newRow("a tuning key missing") << QByteArray(good).replace("frictionRear 1000\n", "") << "it gives no frictionRear";
     QTest::newRow("no ghost line") << QByteArray(good).replace("ghost none\n", "") << "it gives no ghost";
     QTest::newRow("ghost of no file") << QByteArray(good).replace("ghost none\n", "ghost 12 kilobytes\n")
                                       << "line 5 names no ghost file";
     QTest::newRow("ghost named twice") << QByteArray(good).replace("ghost none\n", "ghost none\nghost 10 0000abcd\n")
                                        << "line 6 gives ghost a second time";
+    QTest::newRow("no gates line") << QByteArray(good).replace("gates none\n", "") << "it gives no gates";
+    QTest::newRow("gates of no times") << QByteArray(good).replace("gates none\n", "gates\n")
+                                       << "line 6 gives no gates' times";
+    QTest::newRow("a gate's time without milliseconds")
+        << QByteArray(good).replace("gates none\n", "gates 4.212 9.87\n") << "line 6 is not a list of lap times";
+    QTest::newRow("a negative gate time")
+        << QByteArray(good).replace("gates none\n", "gates -4.212\n") << "line 6 is not a list of lap times";
+    QByteArray tooMany = "gates";
+    for (int i = 0; i <= mostRecordGates; ++i)
+        tooMany += " 1.000";
+    QTest::newRow("more gates than a track has") << QByteArray(good).replace("gates none\n", tooMany + "\n")
+                                                 << "line 6 gives no gates' times";
 }
 
 void RecordStoreTest::damagedRecordTexts()
@@ -479,7 +543,7 @@ void RecordStoreTest::aPairOfTheFirstFormatStillReads()
     QCOMPARE(keepBy(folder, {"31000"}), 1);
     QCOMPARE(keepBy(folder, {"29000", "--ghost-steps", "90"}), 0);
     QCOMPARE(loadedBy(folder), QStringLiteral("record 29000 ghost 90"));
-    QVERIFY(contents(folder + "/track1.record").startsWith("tarvola lap record 2\n"));
+    QVERIFY(contents(folder + "/track1.record").startsWith("tarvola lap record 3\n"));
 }
 
 void RecordStoreTest::fullDiskLeavesTheOldRecord_data()
@@ -562,12 +626,12 @@ void RecordStoreTest::thingsThatAreNotFilesArePassedOver_data()
                                                              << (pair + QStringList{"track1.ghost.damaged"});
     QTest::newRow("damaged record beside a dangling .damaged link")
         << "damaged beside dangling" << "record none"
-        << "track1.record cannot be read (its first line is not \"tarvola lap record 2\"); it is kept as "
+        << "track1.record cannot be read (its first line is not \"tarvola lap record 3\"); it is kept as "
            "FOLDER/track1.record.damaged-2, and the game goes on without it\n"
         << (pair + QStringList{"track1.record.damaged", "track1.record.damaged-2"});
     QTest::newRow("record gives a key twice and misses another")
         << "key twice" << "record none"
-        << "track1.record cannot be read (line 11 gives frictionFront a second time); it is kept as "
+        << "track1.record cannot be read (line 12 gives frictionFront a second time); it is kept as "
            "FOLDER/track1.record.damaged, and the game goes on without it\n"
         << (pair + QStringList{"track1.record.damaged"});
     QTest::newRow("files of a write of an earlier version killed") << "saved leftovers" << "record 30000 ghost 120" << ""

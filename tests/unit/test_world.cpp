@@ -7,6 +7,7 @@
 #include "worldstart.h"
 
 #include "world/trackdesign.h"
+#include "world/trackgates.h"
 
 #include <QtTest>
 
@@ -399,15 +400,16 @@ void WorldTest::coastingTruckRollsToRestOnLevelGround()
 
 // A driver who aims at the road a few waypoints ahead, as the handset's player tilts it, with
 // "w" held up to 60 km/h. The lap counts at the very step at which the truck, having passed
-// within the checkpoint's gate, comes within the start's; its time is that step's.
+// within each of the track's gates in their order, comes within the start's; its time is that
+// step's.
 void WorldTest::lapAlongTheRoadCountsAtTheGates()
 {
     QFETCH(int, track);
     WorldDriver drive(track);
     RoadFollower road(track);
     const trackdesign::Design &d = road.design;
-    const btVector3 checkpoint(float(d.checkX), float(d.checkY), float(d.checkZ));
-    bool checkpointSeen = false;
+    const std::vector<LapGate> gates = trackGates(*drive.track).along;
+    std::size_t gatesSeen = 0;
     long lapStep = -1;
     double progressAtLap = 0;
     for (long step = 0; step < 60 * 150 && lapStep < 0; ++step) {
@@ -417,9 +419,9 @@ void WorldTest::lapAlongTheRoadCountsAtTheGates()
         const bool counted = drive.step();
         const btVector3 at = drive.position();
         const bool inStartGate = (at - designStart(track)).length() < float(d.gateRadius);
-        if ((at - checkpoint).length() < float(d.gateRadius))
-            checkpointSeen = true;
-        const bool truth = checkpointSeen && inStartGate;
+        while (gatesSeen < gates.size() && (at - gates[gatesSeen].centre).length() < gates[gatesSeen].radius)
+            ++gatesSeen;
+        const bool truth = gatesSeen == gates.size() && inStartGate;
         QVERIFY2(counted == truth, qPrintable(QString("step %1: counted %2, gates %3").arg(drive.steps).arg(counted).arg(truth)));
         if (truth) {
             lapStep = drive.steps;
@@ -429,10 +431,11 @@ void WorldTest::lapAlongTheRoadCountsAtTheGates()
     const QString figures = road.figures(drive.steps / 60.0);
     QVERIFY2(lapStep > 0, qPrintable(figures));
     QVERIFY2(road.furthestOff <= d.roadWidth / 2, qPrintable(figures));
-    // Once round the road, not a short cut through both gates.
+    // Once round the road, not a short cut through the gates.
     QVERIFY2(progressAtLap > 0.9 && progressAtLap < 1.1, qPrintable(figures));
     QCOMPARE(drive.laps.lapsCompleted, 1);
-    QVERIFY(!drive.laps.checkpointPassed);
+    QVERIFY(!drive.laps.gates.missed());
+    QCOMPARE(drive.laps.gates.next(), 0);
     // The lap's time is the race's time at that step, to the millisecond below.
     const int expectedMs = int(lapStep * 1000 / 60);
     QCOMPARE(*drive.lapMs, expectedMs);

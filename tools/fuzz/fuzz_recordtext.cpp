@@ -3,7 +3,7 @@
 // time, a date in UTC, sixteen finite tuning values, a ghost named within a ghost file's
 // size) and must read back as itself once written again; a text it refuses must say why.
 // Each input is also read with its first line made a version line, alternately of each
-// format, so that the mutations reach the lines after it.
+// format in turn, so that the mutations reach the lines after it.
 #include "records/recordstore.h"
 
 #include <QByteArray>
@@ -51,6 +51,8 @@ void check(const QByteArray &text)
     require(back->lapMs == record->lapMs, "lap time does not read back");
     require(back->ghost == record->ghost, "ghost does not read back");
     require(back->namesGhost, "written without its ghost named");
+    require(back->gateMs == record->gateMs, "gates' times do not read back");
+    require(record->gateMs.size() <= size_t(mostRecordGates), "more gates than a track has");
     std::memcpy(tuning, &record->tuning, sizeof tuning);
     float tuningBack[16];
     std::memcpy(tuningBack, &back->tuning, sizeof tuningBack);
@@ -66,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
     check(text);
     const int lineEnd = text.indexOf('\n');
-    const QByteArray version = size % 2 ? "tarvola lap record 1" : "tarvola lap record 2";
+    static const char *const versions[] = {"tarvola lap record 1", "tarvola lap record 2", "tarvola lap record 3"};
+    const QByteArray version = versions[size % 3];
     check(version + (lineEnd < 0 ? QByteArray("\n") : text.mid(lineEnd)));
     return 0;
 }
