@@ -12,3 +12,9 @@ std::optional<int> LapTimer::timeLap(const TrackInfo &track, const btVector3 &po
     lapsCompleted += 1;
     return lapMs;
 }
+
+void LapTimer::beginLap(qint64 now)
+{
+    lapClock.start(now);
+    checkpointPassed = false;
+}

@@ -16,6 +16,8 @@ struct LapTimer
     // The gates at one step: the time of the lap this step completes, if it completes one.
     // The lap that ends and the next one share the instant.
     std::optional<int> timeLap(const TrackInfo &track, const btVector3 &position, qint64 stepTime);
+    // A lap begins at `now` (the start's "go"): the clock from 0, no checkpoint passed yet.
+    void beginLap(qint64 now);
 
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
