@@ -30,6 +30,10 @@ struct GameViewProbe
     static bool startedInFull(const GLWidget *view) { return view->start.inFull; }
     static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
     static bool lapClockRunning(const GLWidget *view) { return view->lapTimer.lapClock.isValid(); }
+    // The count at the start: what it shows as the next frame reads the clock, and whether the
+    // truck is still held, waiting for the step that reaches go.
+    static QString countText(const GLWidget *view) { return view->countdown.text(view->driveTick.tickClock()); }
+    static bool countWaiting(const GLWidget *view) { return view->countdown.waiting(); }
     static const float *projection(const GLWidget *view) { return view->projectionMatrix; }
     static bool checkpointPassed(const GLWidget *view) { return view->lapTimer.checkpointPassed; }
     static std::optional<int> bestLapMs(const GLWidget *view) { return view->lapTimer.bestLapMs; }

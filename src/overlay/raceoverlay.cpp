@@ -12,7 +12,7 @@
 #include <QPointF>
 
 RaceOverlay::RaceOverlay(const QFont &figureFont, const QFont &captionFont, const TrackInfo *track)
-    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk)
+    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk), countSign(figureFont)
 {
     if (track)
         raceMap = std::make_unique<RaceMap>(*track);
@@ -49,8 +49,9 @@ void RaceOverlay::drawMap(QPainter &painter, const OverlayFrame &frame)
     raceMap->draw(painter, frame.viewSize, frame.pixelRatio, frame.chassis, frame.checkpointPassed);
 }
 
-// The three texts of the handset's race, and around them the speed, the laps driven and the
-// captions, each in a light rim. A baseline frame writes the three alone, plain.
+// The three texts of the handset's race, and around them the speed, the laps driven, the
+// captions and the count at the start, each in a light rim. A baseline frame writes the
+// three alone, plain.
 void RaceOverlay::drawTexts(QPainter &painter, const OverlayFrame &frame)
 {
     rateShown = frameRate(framesCounted, frameClock.elapsedMs(frame.now), rateShown);
@@ -77,6 +78,7 @@ void RaceOverlay::drawTexts(QPainter &painter, const OverlayFrame &frame)
     captionGlyphs.draw(painter, labelPlace(bestLapTextPlace(h)), tr("best"), ratio);
     captionGlyphs.draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
     drawRecordText(painter, frame);
+    countSign.draw(painter, frame.viewSize, ratio, frame.countText);
 }
 
 // With the race's full texts: the record in its column under its caption, and a new one

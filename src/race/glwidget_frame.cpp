@@ -173,6 +173,7 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.newRecordAnnounced = records->newRecordAnnounced(frame.now);
     frame.chassis = driveTick.shownPose.chassis;
     frame.checkpointPassed = lapTimer.checkpointPassed;
+    frame.countText = countdown.text(frame.now);
     frame.touchControlsShown = touch.controlsShown();
     frame.keysSteer = controls.steering() == Steering::Keys;
     for (int i = 0; i < controlCount; ++i)
