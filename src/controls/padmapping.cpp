@@ -39,7 +39,7 @@ bool triggerHeld(int axis)
 
 bool PadControls::operator==(const PadControls &other) const
 {
-    return drive == other.drive && brake == other.brake && reset == other.reset && leave == other.leave
+    return drive == other.drive && brake == other.brake && reset == other.reset && restart == other.restart && leave == other.leave
         && stickX == other.stickX;
 }
 
@@ -49,6 +49,7 @@ PadControls padControls(const PadInputs &inputs)
     controls.drive = triggerHeld(inputs.rightTrigger) || inputs.south;
     controls.brake = triggerHeld(inputs.leftTrigger) || inputs.west;
     controls.reset = inputs.north;
+    controls.restart = inputs.back;
     controls.leave = inputs.start;
     controls.stickX = inputs.leftX;
     return controls;
@@ -60,6 +61,7 @@ PadControls mergePadControls(const PadControls &a, const PadControls &b)
     merged.drive = a.drive || b.drive;
     merged.brake = a.brake || b.brake;
     merged.reset = a.reset || b.reset;
+    merged.restart = a.restart || b.restart;
     merged.leave = a.leave || b.leave;
     merged.stickX = std::abs(b.stickX) > std::abs(a.stickX) ? b.stickX : a.stickX;
     return merged;

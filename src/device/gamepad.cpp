@@ -139,6 +139,7 @@ void Gamepad::poll(long long now, std::vector<PadInputs> &inputs)
         read.west = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_X);
         read.north = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
         read.start = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START);
+        read.back = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_BACK);
         inputs.push_back(read);
     }
 }

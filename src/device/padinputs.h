@@ -12,4 +12,5 @@ struct PadInputs
     bool west = false;
     bool north = false;
     bool start = false;
+    bool back = false;  // Back on an Xbox layout, Select or Share on others
 };

@@ -116,6 +116,28 @@ QPainterPath arrow(const QRectF &place, double dx, double dy)
     return path;
 }
 
+// The fresh start's mark: a ring turning back on itself, its arrowhead at the top, as a
+// player knows it from every "again" button.
+void drawRestartMark(QPainter &painter, const QRectF &place)
+{
+    const QPointF c = place.center();
+    const double r = place.width() * 0.24;
+    const QRectF ring(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 0, 0, 120), place.width() * 0.08, Qt::SolidLine, Qt::FlatCap));
+    // From the top, round the left and the bottom, to the upper right.
+    painter.drawArc(ring, 90 * 16, 300 * 16);
+    painter.restore();
+    const double a = r * 0.45;
+    QPainterPath head;
+    head.moveTo(c.x() + a * 1.1, c.y() - r);
+    head.lineTo(c.x() - a * 0.2, c.y() - r - a);
+    head.lineTo(c.x() - a * 0.2, c.y() - r + a);
+    head.closeSubpath();
+    painter.drawPath(head);
+}
+
 } // namespace
 
 // Half-transparent over the race, a held control lighter than the others, so the road
@@ -141,6 +163,7 @@ void RaceOverlay::drawTouchControls(QPainter &painter, const OverlayFrame &frame
         case Control::Back: painter.drawPath(arrow(placed.place, 0, 1)); break;
         case Control::SteerLeft: painter.drawPath(arrow(placed.place, -1, 0)); break;
         case Control::SteerRight: painter.drawPath(arrow(placed.place, 1, 0)); break;
+        case Control::Restart: drawRestartMark(painter, placed.place); break;
         default:
             painter.setPen(QColor(0, 0, 0, 160));
             painter.drawText(placed.place, Qt::AlignCenter,

@@ -97,6 +97,7 @@ private:
     void resetTrack();
     void rightTruck();
     // The count before the lap (glwidget_start.cpp).
+    void restartRace();
     void countStep(qint64 stepTime);
     bool buildWorld();
     void failToStart(const QString &reason);

@@ -1,5 +1,5 @@
-// The start of a lap: the count of "3", "2", "1" and "go" as the race opens, with the truck
-// held until go.
+// The start of a lap: the count of "3", "2", "1" and "go" as the race opens and after each
+// fresh start, with the truck held until go.
 #include "race/glwidget.h"
 
 #include "records/racerecords.h"
@@ -14,4 +14,16 @@ void GLWidget::countStep(qint64 stepTime)
     } else if (records->kept()) {
         records->waitAtStart();
     }
+}
+
+// Backspace: the truck, the crates, the lap clock and the lap's gates as the race opened, and
+// the count again. The race's best lap, its laps and the record stay.
+void GLWidget::restartRace()
+{
+    if (!world)
+        return;
+    resetTrack();
+    lapTimer.lapClock = Stopwatch();
+    records->startLap(ghostSampleNow());
+    countdown.begin(driveTick.tickClock());
 }

@@ -1,9 +1,16 @@
 // The count at a race's start in real races on the test's own clock: "3", "2", "1" and "go"
 // at their moments, large in the middle of the picture, with the truck held on the line while
-// "w" is held and let go at go, where the lap clock starts; and "r", which leaves the lap
-// running.
+// "w" is held and let go at go, where the lap clock starts; then a fresh start by Backspace,
+// the controller's Back and the touch screen's button, each putting the race back as it opened
+// with the count again, and "r", which leaves the lap running.
+#include "autopilot.h"
 #include "race.h"
+#include "virtualpad.h"
 
+#include "overlay/touchlayout.h"
+
+#include <QTemporaryDir>
+#include <QTouchEvent>
 #include <QtTest>
 
 #include <cmath>
@@ -45,7 +52,17 @@ double forwardOf(const btTransform &start, const btVector3 &now)
     return double((now - start.getOrigin()).dot(start.getBasis().getColumn(2)));
 }
 
+QTouchDevice *touchScreen()
+{
+    static QTouchDevice *device = QTest::createTouchDevice(QTouchDevice::TouchScreen);
+    return device;
+}
+
+enum class Restart { Backspace, PadBack, TouchButton };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Restart)
 
 class StartCountTest : public QObject
 {
@@ -54,6 +71,8 @@ class StartCountTest : public QObject
 private slots:
     void countShownAndTruckHeldUntilGo_data() { addTracks(); }
     void countShownAndTruckHeldUntilGo();
+    void freshStartPutsTheRaceBackAsItOpened_data();
+    void freshStartPutsTheRaceBackAsItOpened();
     void resetLeavesTheLapRunning();
 };
 
@@ -128,6 +147,101 @@ void StartCountTest::countShownAndTruckHeldUntilGo()
     QVERIFY2(!go.isEmpty() && std::abs(go.center().x() - w / 2) <= 4, "\"go\" is not shown in the middle");
     tickTo(shown, 4.0);
     QVERIFY(countInk(shown).isEmpty());
+}
+
+void StartCountTest::freshStartPutsTheRaceBackAsItOpened_data()
+{
+    QTest::addColumn<Restart>("restart");
+    QTest::addColumn<bool>("lapFirst");
+    QTest::newRow("Backspace after a lap") << Restart::Backspace << true;
+    QTest::newRow("the controller's Back") << Restart::PadBack << false;
+    QTest::newRow("the touch screen's button") << Restart::TouchButton << false;
+}
+
+// After driving: the truck and the crates at their starts, the lap clock at 0 and the count
+// again, "w" held through it to no avail until go; the race's best lap, its laps and the
+// track's record stay.
+void StartCountTest::freshStartPutsTheRaceBackAsItOpened()
+{
+    QFETCH(Restart, restart);
+    QFETCH(bool, lapFirst);
+    const int track = 1;
+    VirtualPad pad;
+    if (restart == Restart::PadBack)
+        QVERIFY2(pad.plugIn(), SDL_GetError());
+    QTemporaryDir scratch;
+    const QString sensor = scratch.filePath("coord");
+    writeSensorLine(sensor, "0 -980 0\n");
+    Race race(track, appliedDefaults(), sensor);
+    QVERIFY(race.startCounting());
+    // The bodies as the race opened, before its first step.
+    const btTransform start = race.place(race.chassis());
+    std::vector<btVector3> crateStarts;
+    for (btRigidBody *crate : GameViewProbe::crates(race.view))
+        crateStarts.push_back(race.place(crate).getOrigin());
+    QVERIFY(race.passCount());
+    if (lapFirst) {
+        Autopilot pilot(race, track, sensor);
+        QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 150), qPrintable(pilot.figures()));
+        QVERIFY(GameViewProbe::recordsRead(race.view));
+    }
+    race.press(Qt::Key_W, "w");
+    race.run(2);
+    QVERIFY(forwardOf(start, race.position()) > 2 || lapFirst);
+    const std::optional<int> bestLap = GameViewProbe::bestLapMs(race.view);
+    const int laps = GameViewProbe::lapsCompleted(race.view);
+    const std::optional<int> record = GameViewProbe::recordMs(race.view);
+    QCOMPARE(laps, lapFirst ? 1 : 0);
+    QVERIFY(GameViewProbe::lapElapsedMs(race.view) >= 2000);
+
+    qint64 restartedAt = race.now;
+    switch (restart) {
+    case Restart::Backspace:
+        race.press(Qt::Key_Backspace, QString());
+        race.release(Qt::Key_Backspace, QString());
+        break;
+    case Restart::PadBack:
+        // The controller is read at the next tick, which starts afresh.
+        pad.setButton(SDL_CONTROLLER_BUTTON_BACK, true);
+        for (int tick = 0; tick < 30 && !GameViewProbe::countWaiting(race.view); ++tick)
+            race.run(1.0 / 60);
+        restartedAt = race.now;
+        pad.setButton(SDL_CONTROLLER_BUTTON_BACK, false);
+        break;
+    case Restart::TouchButton: {
+        const QPointF button = touchLayout(race.view->size(), GameViewProbe::keyboardSteering(race.view)).restart.center();
+        QTest::touchEvent(race.view, touchScreen()).press(0, button.toPoint(), race.view);
+        QTest::touchEvent(race.view, touchScreen()).release(0, button.toPoint(), race.view);
+        break;
+    }
+    }
+    QVERIFY(GameViewProbe::countWaiting(race.view));
+    QCOMPARE(GameViewProbe::countText(race.view), QStringLiteral("3"));
+    QVERIFY(!GameViewProbe::lapClockRunning(race.view));
+    QCOMPARE(GameViewProbe::lapElapsedMs(race.view), 0);
+    QVERIFY(!GameViewProbe::checkpointPassed(race.view));
+    QVERIFY2(race.position().distance(start.getOrigin()) < 0.05,
+             qPrintable(QString::number(double(race.position().distance(start.getOrigin())))));
+    const QList<btRigidBody *> &crates = GameViewProbe::crates(race.view);
+    for (int i = 0; i < crates.size(); ++i)
+        QVERIFY2(race.place(crates[i]).getOrigin().distance(crateStarts[size_t(i)]) < 0.05, qPrintable(QString::number(i)));
+    QCOMPARE(GameViewProbe::bestLapMs(race.view), bestLap);
+    QCOMPARE(GameViewProbe::lapsCompleted(race.view), laps);
+    QCOMPARE(GameViewProbe::recordMs(race.view), record);
+
+    // "w" still held: the count holds the truck to its go, 3 s after the fresh start.
+    const double restartSeconds = restartedAt / 1e9;
+    tickTo(race, restartSeconds + 2.9);
+    QCOMPARE(GameViewProbe::countText(race.view), QStringLiteral("1"));
+    QCOMPARE(GameViewProbe::lapElapsedMs(race.view), 0);
+    QVERIFY2(std::fabs(forwardOf(start, race.position())) < 0.05,
+             qPrintable(QString::number(forwardOf(start, race.position()))));
+    tickTo(race, restartSeconds + 4.0);
+    QCOMPARE(GameViewProbe::countText(race.view), QString());
+    QVERIFY2(std::abs(GameViewProbe::lapElapsedMs(race.view) - 1000) <= 1,
+             qPrintable(QString::number(GameViewProbe::lapElapsedMs(race.view))));
+    QVERIFY(forwardOf(start, race.position()) > 0.5);
+    QCOMPARE(GameViewProbe::lapsCompleted(race.view), laps);
 }
 
 // "r" puts the bodies back and nothing more: no count, the lap clock runs on, the truck
