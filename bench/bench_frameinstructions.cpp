@@ -60,12 +60,13 @@ int main(int argc, char *argv[])
     refWindow.showFullScreen();
     GameWindow race(false, track);
     race.window->setGeometry(QGuiApplication::primaryScreen()->geometry());
-    if (!QTest::qWaitForWindowExposed(&refWindow) || !race.waitUntilRunning()) {
+    if (!QTest::qWaitForWindowExposed(&refWindow) || !race.waitUntilGo()) {
         std::fprintf(stderr, "the windows were not shown\n");
         return 1;
     }
-    // The truck settled onto the road at the start, then the world held there.
-    settle(300);
+    // The truck settled onto the road at the start through the count, go's second over, then
+    // the world held there.
+    settle(1300);
     GameViewProbe::tickTimer(race.view)->stop();
     // The drivers' first draws (their programs' machine code) before anything is counted.
     for (int i = 0; i < 3; ++i) {

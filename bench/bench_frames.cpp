@@ -125,7 +125,8 @@ int main(int argc, char *argv[])
     QMainWindow *raceWindow = openWindow();
     auto *race = new GLWidget(&settings, track.get(), false, raceWindow);
     raceWindow->setCentralWidget(race);
-    settle(1000);
+    // Past the count at the start and go's second: the frames of a race under way.
+    settle(1000 + 4000);
     // The world stands still from here: only frames are drawn.
     for (QTimer *timer : race->findChildren<QTimer *>())
         timer->stop();

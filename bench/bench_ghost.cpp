@@ -130,7 +130,8 @@ int main(int argc, char *argv[])
     int ghostPixels = 0;
     {
         Race race(track.get());
-        settle(1500);
+        // Past the count at the start, whose words would lie over the ghost.
+        settle(1500 + 4000);
         for (QTimer *timer : race.view->findChildren<QTimer *>())
             timer->stop();
         for (int i = 0; i < 30; ++i)

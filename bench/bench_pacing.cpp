@@ -105,14 +105,15 @@ struct RaceFigures
     std::vector<double> intervalsMs;
 };
 
-// A race up and running on a display of this rate, its steps counted, driven with "w".
+// A race up and running on a display of this rate, past the count at its start, its steps
+// counted, driven with "w".
 void driveOff(GameWindow &window, double refreshRate)
 {
     // The whole screen, also where no window manager makes a full-screen window so.
     window.window->setGeometry(QGuiApplication::primaryScreen()->geometry());
     if (refreshRate > 0)
         window.view->useRefreshRate(refreshRate);
-    window.waitUntilRunning();
+    window.waitUntilGo();
     GameViewProbe::world(window.view)->setInternalTickCallback(countStep);
     settle(500);
     window.key(QEvent::KeyPress, Qt::Key_W, "w", false);

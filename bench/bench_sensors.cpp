@@ -62,7 +62,7 @@ struct Figures
     int frames = 0;
 };
 
-// One race of `seconds` after a second's start, then Escape.
+// One race of `seconds` a second after go, then Escape.
 Figures race(double seconds, const QString &handset, const std::function<bool(float &)> &sensor = {})
 {
     Figures figures;
@@ -74,7 +74,8 @@ Figures race(double seconds, const QString &handset, const std::function<bool(fl
         GameViewProbe::useSensor(game.view, sensor);
     else
         game.view->useAccelerometerFile(handset);
-    if (!game.waitUntilRunning())
+    // Past the count at the start and go's second.
+    if (!game.waitUntilGo())
         return figures;
     settle(1000);
     frames.times.clear();

@@ -31,6 +31,10 @@ struct GameViewProbe
     static bool startedInFull(const GLWidget *view) { return view->start.inFull; }
     static QTimer *rateTimer(const GLWidget *view) { return view->rateTimer; }
     static bool lapClockRunning(const GLWidget *view) { return view->lapTimer.lapClock.isValid(); }
+    // The count at the start: what it shows as the next frame reads the clock, and whether the
+    // truck is still held, waiting for the step that reaches go.
+    static QString countText(const GLWidget *view) { return view->countdown.text(view->driveTick.tickClock()); }
+    static bool countWaiting(const GLWidget *view) { return view->countdown.waiting(); }
     static const float *projection(const GLWidget *view) { return view->projectionMatrix; }
     // The running lap's gates: every one passed or missed (only the finish ahead), and how
     // many passed.

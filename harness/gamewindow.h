@@ -46,6 +46,14 @@ struct GameWindow
             && QTest::qWaitFor([this] { return view->size() == window->size(); });
     }
 
+    // Through the count at the start on the race's own clock, the monotonic one: go is 3 s
+    // after the race began, and the lap clock runs from it.
+    bool waitUntilGo()
+    {
+        return waitUntilRunning()
+            && QTest::qWaitFor([this] { return GameViewProbe::lapClockRunning(view); }, 3000 + 10000);
+    }
+
     // Keys and clicks go to the window, as the display server delivers them, so they
     // take the toolkit's own routes to the view.
     QWindow *handle() const { return window->windowHandle(); }

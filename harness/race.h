@@ -50,13 +50,27 @@ struct Race : GameWindow
     }
 
     // Up to its first tick and its first frame, after which it reads the game controllers,
-    // then the test's own ticks only.
-    bool start()
+    // then the test's own ticks only; and through the count at the start, up to go, where the
+    // lap begins and the truck is let go.
+    bool start() { return startCounting() && passCount(); }
+
+    // Up to the first frame only, with the count at the start still to run.
+    bool startCounting()
     {
         if (!waitUntilRunning() || !QTest::qWaitFor([this] { return GameViewProbe::startedInFull(view); }))
             return false;
         GameViewProbe::tickTimer(view)->stop();
         return true;
+    }
+
+    // The count's three seconds of ticks, 60 a second, up to the step that reaches go (one
+    // more, should the sum of sixtieths fall a hair short of the count's end).
+    bool passCount()
+    {
+        run(countGoNs / 1e9);
+        for (int tick = 0; tick < 2 && GameViewProbe::countWaiting(view); ++tick)
+            run(1.0 / 60);
+        return !GameViewProbe::countWaiting(view);
     }
 
     void run(double seconds, int ticksPerSecond = 60)

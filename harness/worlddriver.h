@@ -8,6 +8,7 @@
 #include "gfx/modelparts.h"
 #include "race/raceparts.h"
 #include "world/carsettings.h"
+#include "world/countdown.h"
 #include "world/laptimer.h"
 #include "world/raceworld.h"
 #include "world/trackinfo.h"
@@ -70,6 +71,19 @@ struct WorldDriver
         ++steps;
         lapMs = laps.timeLap(world->vehicle()->getChassisWorldTransform().getOrigin(), stepTime());
         return lapMs.has_value();
+    }
+
+    // The count at a race's start as the view stands it: the steps up to go on the brakes,
+    // as "p" holds the truck, with whatever tilt is read; the lap begins at go.
+    void standCount()
+    {
+        const DriveKeys held = keys;
+        keys = DriveKeys{false, true, false};
+        const qint64 go = stepTime() + countGoNs;
+        while (stepTime() < go)
+            step();
+        keys = held;
+        laps.beginLap(go);
     }
 
     void run(double seconds)

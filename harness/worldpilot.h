@@ -26,10 +26,14 @@ struct WorldLap
 
 // The autopilot's decisions (autopilot.h) with the world alone: the tilt that aims the truck at
 // the road a few waypoints ahead, and "w" held up to 60 km/h (or another cruising speed),
-// decided before every step.
+// decided before every step from go on, after the count that a race's view stands first.
 struct WorldPilot
 {
-    explicit WorldPilot(int track) : drive(track), road(track) { road.follow(drive.chassis()); }
+    explicit WorldPilot(int track) : drive(track), road(track)
+    {
+        drive.standCount();
+        road.follow(drive.chassis());
+    }
 
     void step()
     {

@@ -41,8 +41,8 @@ bool triggerHeld(int axis)
 
 bool PadControls::operator==(const PadControls &other) const
 {
-    return drive == other.drive && brake == other.brake && reset == other.reset && leave == other.leave
-        && stickX == other.stickX && tilt == other.tilt;
+    return drive == other.drive && brake == other.brake && reset == other.reset && restart == other.restart
+        && leave == other.leave && stickX == other.stickX && tilt == other.tilt;
 }
 
 PadControls padControls(const PadInputs &inputs)
@@ -51,6 +51,7 @@ PadControls padControls(const PadInputs &inputs)
     controls.drive = triggerHeld(inputs.rightTrigger) || inputs.south;
     controls.brake = triggerHeld(inputs.leftTrigger) || inputs.west;
     controls.reset = inputs.north;
+    controls.restart = inputs.back;
     controls.leave = inputs.start;
     controls.stickX = inputs.leftX;
     if (inputs.hasAccel)
@@ -64,6 +65,7 @@ PadControls mergePadControls(const PadControls &a, const PadControls &b)
     merged.drive = a.drive || b.drive;
     merged.brake = a.brake || b.brake;
     merged.reset = a.reset || b.reset;
+    merged.restart = a.restart || b.restart;
     merged.leave = a.leave || b.leave;
     merged.stickX = std::abs(b.stickX) > std::abs(a.stickX) ? b.stickX : a.stickX;
     merged.tilt = !a.tilt || (b.tilt && std::fabs(*b.tilt) > std::fabs(*a.tilt)) ? b.tilt : a.tilt;

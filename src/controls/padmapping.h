@@ -31,6 +31,7 @@ struct PadControls
     bool drive = false;  // "w"
     bool brake = false;  // Down
     bool reset = false;  // "r"
+    bool restart = false;  // Backspace
     bool leave = false;  // Escape
     int stickX = 0;
     // How the controller is tilted, as the handset's sensor would read it (see padTilt);
@@ -41,7 +42,7 @@ struct PadControls
 };
 
 // The right trigger or the south button drives, the left trigger or the west button brakes,
-// north resets the track and Start leaves the race.
+// north resets the track, Back (Select) starts afresh and Start leaves the race.
 PadControls padControls(const PadInputs &inputs);
 
 // Two controllers at once: a key is held while either holds it, the stick pushed further

@@ -36,6 +36,8 @@ std::optional<Control> keyControl(int key, const QString &text)
         return Control::Map;
     if (text == QLatin1String("g"))
         return Control::Ghost;
+    if (key == Qt::Key_Backspace)
+        return Control::Restart;
     return std::nullopt;
 }
 
@@ -88,7 +90,7 @@ ControlSet RaceControls::reportPad(const PadControls &pad)
     ControlSet pressed;
     const std::pair<Control, bool> states[] = {
         {Control::Forward, pad.drive}, {Control::Back, pad.brake},
-        {Control::Reset, pad.reset}, {Control::Leave, pad.leave}};
+        {Control::Reset, pad.reset}, {Control::Restart, pad.restart}, {Control::Leave, pad.leave}};
     for (const auto &[control, on] : states) {
         if (!on)
             release(ControlSource::Pad, control);

@@ -31,7 +31,7 @@ enum class ControlSource { Keyboard, Pad, Touch };
 constexpr int controlSourceCount = 3;
 
 // What a source can hold. The first five are held for as long as the player holds them;
-// the last five act once, when they are pressed.
+// the last six act once, when they are pressed.
 enum class Control {
     Forward,     // "w" or Up
     Brake,       // "p"
@@ -43,8 +43,9 @@ enum class Control {
     Leave,       // Escape: the race ends, as its Close button ends it
     Map,         // "m": the track's map hidden or shown
     Ghost,       // "g": the record lap's ghost hidden or shown
+    Restart,     // Backspace: a fresh start, the count and the lap from the beginning
 };
-constexpr int controlCount = 10;
+constexpr int controlCount = 11;
 
 using ControlSet = std::bitset<controlCount>;
 
@@ -65,7 +66,7 @@ enum class Steering { HandsetFile, Accelerometer, PadTilt, Keys };
 Steering chooseSteering(bool handsetFileExists, bool accelerometerFound, bool padTiltRead);
 
 // The control a key stands for, if any. The handset's keys are told by their text ("w", not
-// "W"), the desktop's by their key code (Up, Down, Left, Right, Escape).
+// "W"), the desktop's by their key code (Up, Down, Left, Right, Escape, Backspace).
 std::optional<Control> keyControl(int key, const QString &text);
 
 class RaceControls
@@ -93,7 +94,7 @@ public:
     bool brakeHeld() const { return driveKeys().brake; }
 
     // The controllers' state, all of them read as one: "w" is the drive, Down the brake,
-    // "r" the reset and Escape the leave, each pressed or let go as the Pad source; the
+    // "r" the reset, Backspace the fresh start and Escape the leave, each pressed or let go as the Pad source; the
     // stick is kept for the steering. The newly pressed controls are returned.
     ControlSet reportPad(const PadControls &pad);
 

@@ -155,6 +155,7 @@ void Gamepad::poll(long long now, std::vector<PadInputs> &inputs)
         read.north = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
         read.start = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START);
         read.hasAccel = readAccelerometer(pad, read.accel);
+        read.back = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_BACK);
         inputs.push_back(read);
     }
 }

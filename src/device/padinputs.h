@@ -17,4 +17,5 @@ struct PadInputs
     // rest.
     bool hasAccel = false;
     float accel[3] = {0.0f, 0.0f, 0.0f};
+    bool back = false;  // Back on an Xbox layout, Select or Share on others
 };

@@ -13,7 +13,8 @@
 #include <QPointF>
 
 RaceOverlay::RaceOverlay(const QFont &figureFont, const QFont &captionFont, const TrackInfo *track)
-    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk), figureFont(figureFont)
+    : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk), figureFont(figureFont),
+      countSign(figureFont)
 {
     if (track)
         raceMap = std::make_unique<RaceMap>(*track);
@@ -50,8 +51,9 @@ void RaceOverlay::drawMap(QPainter &painter, const OverlayFrame &frame)
     raceMap->draw(painter, frame.viewSize, frame.pixelRatio, frame.chassis, frame.gates);
 }
 
-// The three texts of the handset's race, and around them the speed, the laps driven and the
-// captions, each in a light rim. A baseline frame writes the three alone, plain.
+// The three texts of the handset's race, and around them the speed, the laps driven, the
+// captions and the count at the start, each in a light rim. A baseline frame writes the
+// three alone, plain.
 void RaceOverlay::drawTexts(QPainter &painter, const OverlayFrame &frame)
 {
     rateShown = frameRate(framesCounted, frameClock.elapsedMs(frame.now), rateShown);
@@ -79,6 +81,7 @@ void RaceOverlay::drawTexts(QPainter &painter, const OverlayFrame &frame)
     captionGlyphs.draw(painter, labelPlace(lapCountTextPlace(h)), tr("laps"), ratio);
     drawRecordText(painter, frame);
     drawGateTexts(painter, frame);
+    countSign.draw(painter, frame.viewSize, ratio, frame.countText);
 }
 
 // The split at the gate just passed over the lap clock, green or red; while the lap stands
@@ -130,6 +133,28 @@ QPainterPath arrow(const QRectF &place, double dx, double dy)
     return path;
 }
 
+// The fresh start's mark: a ring turning back on itself, its arrowhead at the top, as a
+// player knows it from every "again" button.
+void drawRestartMark(QPainter &painter, const QRectF &place)
+{
+    const QPointF c = place.center();
+    const double r = place.width() * 0.24;
+    const QRectF ring(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 0, 0, 120), place.width() * 0.08, Qt::SolidLine, Qt::FlatCap));
+    // From the top, round the left and the bottom, to the upper right.
+    painter.drawArc(ring, 90 * 16, 300 * 16);
+    painter.restore();
+    const double a = r * 0.45;
+    QPainterPath head;
+    head.moveTo(c.x() + a * 1.1, c.y() - r);
+    head.lineTo(c.x() - a * 0.2, c.y() - r - a);
+    head.lineTo(c.x() - a * 0.2, c.y() - r + a);
+    head.closeSubpath();
+    painter.drawPath(head);
+}
+
 } // namespace
 
 // Half-transparent over the race, a held control lighter than the others, so the road
@@ -155,6 +180,7 @@ void RaceOverlay::drawTouchControls(QPainter &painter, const OverlayFrame &frame
         case Control::Back: painter.drawPath(arrow(placed.place, 0, 1)); break;
         case Control::SteerLeft: painter.drawPath(arrow(placed.place, -1, 0)); break;
         case Control::SteerRight: painter.drawPath(arrow(placed.place, 1, 0)); break;
+        case Control::Restart: drawRestartMark(painter, placed.place); break;
         default:
             painter.setPen(QColor(0, 0, 0, 160));
             painter.drawText(placed.place, Qt::AlignCenter,

@@ -4,6 +4,7 @@
 // the texts and the touch controls, drawn from plain values of the race handed over with each
 // frame. It needs neither the view nor a GL context, so any painter will do, a picture's too.
 #include "controls/racecontrols.h"
+#include "overlay/countsign.h"
 #include "overlay/rimmedglyphs.h"
 #include "world/gameclock.h"
 #include "world/lapgates.h"
@@ -45,6 +46,7 @@ struct OverlayFrame
     bool touchControlsShown = false;
     bool keysSteer = false;  // the touch controls then have steering zones
     ControlSet touchHeld;  // what the touch screen's fingers hold
+    QString countText;  // the count at the start: "3", "2", "1", "go", or nothing
 };
 
 class RaceOverlay
@@ -59,6 +61,7 @@ public:
 
     // The letters' sheets drawn ahead; those of other letters are passed over.
     void useSheets(RimmedSheet figures, RimmedSheet captions);
+    void useCountWords(CountWords words) { countSign.useWords(std::move(words)); }
     void useTexts(RaceTexts which) { textsShown = which; }
     // "m" hides the map and shows it again.
     void toggleMap() { showsMap = !showsMap; }
@@ -70,7 +73,8 @@ public:
     // the frame rate goes on with its time so far.
     void moveToClock(qint64 oldNow, qint64 newNow) { frameClock.moveToClock(oldNow, newNow); }
 
-    // The map, the texts and the touch controls, in that order, over what the painter holds.
+    // The map, the texts, the count and the touch controls, in that order, over what the
+    // painter holds.
     void draw(QPainter &painter, const OverlayFrame &frame);
 
     const Stopwatch &fpsClock() const { return frameClock; }
@@ -90,6 +94,8 @@ private:
     RimmedGlyphs figureGlyphs;
     RimmedGlyphs captionGlyphs;
     QFont figureFont;  // the splits' letters, drawn without a sheet
+    // The count, large in the middle, in the figures' font.
+    CountSign countSign;
     // The map in the corner, shown until "m" hides it.
     std::unique_ptr<RaceMap> raceMap;
     bool showsMap = true;

@@ -40,17 +40,25 @@ TouchLayout touchLayout(QSizeF view, bool steeringZones)
         layout.upright = QRectF(x, layout.drive.top() - 2 * margin - touchButtonSize, touchButtonSize, touchButtonSize);
         layout.reset = QRectF(x, layout.upright.top() - margin - touchButtonSize, touchButtonSize, touchButtonSize);
     }
+    // A fresh start throws the lap away: two margins left of "r", and left of the map where a
+    // short view puts "r" beside it.
+    double restartRight = layout.reset.left() - 2 * margin;
+    const QRectF map(trackMapBox(view.toSize()));
+    if (layout.reset.top() < map.bottom() && layout.reset.bottom() > map.top())
+        restartRight = std::min(restartRight, map.left() - margin);
+    layout.restart = QRectF(restartRight - touchButtonSize, layout.reset.top(), touchButtonSize, touchButtonSize);
     return layout;
 }
 
-std::array<PlacedControl, 6> placedControls(const TouchLayout &layout)
+std::array<PlacedControl, 7> placedControls(const TouchLayout &layout)
 {
     return {{{Control::Forward, layout.drive},
              {Control::Back, layout.brake},
              {Control::SteerLeft, layout.steerLeft},
              {Control::SteerRight, layout.steerRight},
              {Control::Reset, layout.reset},
-             {Control::Upright, layout.upright}}};
+             {Control::Upright, layout.upright},
+             {Control::Restart, layout.restart}}};
 }
 
 std::optional<Control> touchedControl(const TouchLayout &layout, QPointF at)

@@ -107,6 +107,7 @@ void GLWidget::useTickClock(std::function<qint64()> clock)
     const qint64 before = driveTick.useClock(std::move(clock));
     // A lap or a frame count already running goes on with its time so far.
     lapTimer.lapClock.moveToClock(before, driveTick.lastTick);
+    countdown.moveToClock(before, driveTick.lastTick);
     overlay->moveToClock(before, driveTick.lastTick);
 }
 
@@ -126,6 +127,7 @@ void GLWidget::useRaceParts(std::unique_ptr<RaceParts> parts)
     if (!setup.partsMadeAhead)
         return;
     overlay->useSheets(std::move(setup.partsMadeAhead->figures), std::move(setup.partsMadeAhead->captions));
+    overlay->useCountWords(std::move(setup.partsMadeAhead->count));
 }
 
 void GLWidget::useShaderTexts(const QByteArray &vertexText, const QByteArray &fragmentText)
@@ -205,7 +207,6 @@ void GLWidget::initializeGL()
         return;
     connect(tickTimer, SIGNAL(timeout()), this, SLOT(paivita()));
     tickTimer->start();
-    lapTimer.lapClock.start(driveTick.tickClock());
     glEnable(GL_DEPTH_TEST);
 
     program = buildShaderProgram(setup.vertexShaderText.constData(), setup.fragmentShaderText.constData());
@@ -222,15 +223,16 @@ void GLWidget::initializeGL()
     if (!buildWorld())
         return;
     driveTick.holdPose(*world, false);
-    // The first lap starts here, with the lap clock.
+    // The ghost stands at its lap's start until go.
     records->startLap(ghostSampleNow());
 
-    // The race's clock starts now: the first step is due 1/60 s after the world exists,
-    // and the first frame at once.
+    // The race's clock starts now, and the count with it: the first step is due 1/60 s
+    // after the world exists, and the first frame at once.
     std::optional<double> screenRate;
     if (window()->windowHandle() && window()->windowHandle()->screen())
         screenRate = window()->windowHandle()->screen()->refreshRate();
     driveTick.start(screenRate);
+    countdown.begin(driveTick.lastTick);
 }
 
 // What the race starts once its first frame is on the screen, so that the player does not

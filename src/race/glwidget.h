@@ -7,6 +7,7 @@
 #include "world/gameclock.h"
 #include "records/racerecords.h"
 #include "controls/racecontrols.h"
+#include "world/countdown.h"
 #include "world/laptimer.h"
 #include "overlay/raceoverlay.h"
 #include "race/racesetup.h"
@@ -97,6 +98,9 @@ private slots:
 private:
     void resetTrack();
     void rightTruck();
+    // The count before the lap (glwidget_start.cpp).
+    void restartRace();
+    void countStep(qint64 stepTime);
     bool buildWorld();
     void failToStart(const QString &reason);
     bool openGLMissing();
@@ -143,6 +147,8 @@ private:
     bool audioEnabled = false;
     // The lap clock, the best lap, the laps completed and the gates of the running lap.
     LapTimer lapTimer;
+    // "3", "2", "1", "go": the truck held and the lap clock stopped until go.
+    Countdown countdown;
     TrackInfo *trackInfo = nullptr;  // the race's own copy, below
     QTimer *tickTimer = nullptr;
     QTimer *rateTimer = nullptr;

@@ -179,6 +179,7 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.gates = lapTimer.gates.states();
     frame.lapMissed = lapTimer.gates.missed();
     frame.splitMs = splitAt(lapTimer.lastGate, records->recordGateMs(), lapTimer.gates.count(), frame.now);
+    frame.countText = countdown.text(frame.now);
     frame.touchControlsShown = touch.controlsShown();
     frame.keysSteer = controls.keysSteer();
     for (int i = 0; i < controlCount; ++i)

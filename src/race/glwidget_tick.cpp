@@ -36,7 +36,11 @@ void GLWidget::stepWorld()
     powers.engine = carSettings->enginePower;
     powers.brake = carSettings->brakePower;
     powers.rolling = world->rollingBrake();
-    const DriveControls drive = driveControls(controls.driveKeys(), world->speedKmh(), powers);
+    // Through the count the truck stands on its brakes whatever is held, as "p" holds it;
+    // it steers freely.
+    const DriveKeys held{false, true, false};
+    const DriveKeys keys = countdown.waiting() ? held : controls.driveKeys();
+    const DriveControls drive = driveControls(keys, world->speedKmh(), powers);
     VehicleDrive vehicleDrive;
     vehicleDrive.engineForce = drive.engineForce;
     vehicleDrive.frontBrake = drive.frontBrake;
@@ -45,6 +49,10 @@ void GLWidget::stepWorld()
     world->step(vehicleDrive);
 
     driveTick.takeStep(*world);
+    if (countdown.waiting()) {
+        countStep(driveTick.stepPacer.lastStepTime());
+        return;
+    }
     ghostStep();
     // The gates see every step's place, however many frames the display shows of it.
     timeLap(driveTick.currentPose.chassis.getOrigin(), driveTick.stepPacer.lastStepTime());

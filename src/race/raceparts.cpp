@@ -36,6 +36,8 @@ RaceParts makeRaceParts(const TrackInfo &track, const QFont &viewFont, qreal pix
     parts.world = makeWorldParts();
     parts.figures = drawRimmedSheet(raceFigureFont(viewFont), Qt::black, pixelRatio);
     parts.captions = drawRimmedSheet(raceCaptionFont(viewFont), captionInk, pixelRatio);
+    // For the handset's 480 design pixels; a view of another height draws its own.
+    parts.count = drawCountWords(raceFigureFont(viewFont), 480, pixelRatio);
     return parts;
 }
 

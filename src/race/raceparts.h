@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overlay/countsign.h"
 #include "overlay/rimmedglyphs.h"
 #include "gfx/modelparts.h"
 #include "world/worldparts.h"
@@ -23,12 +24,14 @@ QFont raceFigureFont(QFont base);
 QFont raceCaptionFont(QFont base);
 
 // Everything of a race that can be made before its window opens: the four models' parts, the
-// world's machinery and the two sheets of the texts' letters.
+// world's machinery, the two sheets of the texts' letters and the count's words for the
+// handset's height.
 struct RaceParts
 {
     ModelParts track, truck, wheel, crate;
     WorldParts world;
     RimmedSheet figures, captions;
+    CountWords count;
 };
 RaceParts makeRaceParts(const TrackInfo &track, const QFont &viewFont, qreal pixelRatio);
 

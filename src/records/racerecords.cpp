@@ -33,13 +33,24 @@ void RaceRecords::step(const GhostSample &now)
 {
     if (!keeper)
         return;
+    takeRecordRead();
+    ghost.step(now);
+}
+
+void RaceRecords::waitAtStart()
+{
+    if (keeper)
+        takeRecordRead();
+}
+
+void RaceRecords::takeRecordRead()
+{
     RecordStore::Kept read;
     if (keeper->takeLoaded(read) && read.record && (!recordLapMs || read.record->lapMs < *recordLapMs)) {
         recordLapMs = read.record->lapMs;
         recordGates = read.record->gateMs;
         ghost.race(read.ghost ? std::make_shared<const GhostLap>(std::move(*read.ghost)) : nullptr);
     }
-    ghost.step(now);
 }
 
 // The race's best lap goes on as the best of this race; the record is the best ever.

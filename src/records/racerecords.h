@@ -37,6 +37,9 @@ public:
     const GhostSample *lastRecorded() const { return ghost.lastRecorded(); }
     // At every step: the record read by now, if it has just come, and the ghost one step on.
     void step(const GhostSample &now);
+    // At a step before the lap has begun (the count at the start): the record read by now, if
+    // it has just come; the ghost waits at its lap's start.
+    void waitAtStart();
     // A lap beating the record is the record at once, announced, as the ghost of the next
     // laps and in the folder, with the tuning it was driven with and its time at each gate.
     // The next lap begins with `nextLapStart`.
@@ -57,6 +60,8 @@ public:
     bool newRecordAnnounced(qint64 now) const { return now < newRecordUntil; }
 
 private:
+    void takeRecordRead();
+
     const qint64 newRecordShownNs;
     int track = 0;
     std::unique_ptr<RecordKeeper> keeper;  // none when no records are kept

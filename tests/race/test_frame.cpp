@@ -113,8 +113,12 @@ void FrameTest::startOfEachTrack()
 
 void FrameTest::pictureFollowsTheTruckAndComesBackWithReset()
 {
+    // The truck is put at its start by "r" for both pictures, so that it has settled there
+    // alike, free of the brakes that held it through the count.
     Race race(2);
     QVERIFY(race.start());
+    race.press(Qt::Key_R, "r");
+    race.release(Qt::Key_R, "r");
     race.run(3);
     const QImage start = frameOf(race);
 

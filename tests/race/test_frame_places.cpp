@@ -315,7 +315,7 @@ void FramePlacesTest::firstFrameHangsTheWheelsUnderTheirMounts()
 {
     QFETCH(int, track);
     Race race(track);
-    QVERIFY(race.start());
+    QVERIFY(race.startCounting());
     paintedFrame(race.view);
 
     btRaycastVehicle *vehicle = GameViewProbe::vehicle(race.view);

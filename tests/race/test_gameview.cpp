@@ -170,10 +170,16 @@ void GameViewTest::firstShowStartsTheTickAndTheLapClock()
         }
     } first;
     GameViewProbe::tickTimer(game.view)->installEventFilter(&first);
+    QElapsedTimer shown;
+    shown.start();
     QVERIFY(game.waitUntilRunning());
-    QVERIFY(GameViewProbe::lapClockRunning(game.view));
     QTRY_VERIFY(first.interval >= 0);
     QCOMPARE(first.interval, 0);
+    // The lap clock waits for the count: it starts at go, 3 s after the race's clock did.
+    QVERIFY(!GameViewProbe::lapClockRunning(game.view));
+    QCOMPARE(GameViewProbe::lapElapsedMs(game.view), 0);
+    QVERIFY(game.waitUntilGo());
+    QVERIFY2(shown.elapsed() >= 3000, qPrintable(QString::number(shown.elapsed())));
 }
 
 namespace {

@@ -192,10 +192,11 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
         Race race(track, appliedDefaults(), sensor);
         QVERIFY(race.start());
         Autopilot pilot(race, track, sensor);
+        const qint64 go = race.now;
         path.push_back(GameViewProbe::currentPose(race.view));
         for (long tick = 1; tick < 150 * 60 && !GameViewProbe::recordMs(race.view); ++tick) {
             pilot.decide();
-            race.now = (tick * 1000000000LL + 59) / 60;
+            race.now = go + (tick * 1000000000LL + 59) / 60;
             GameViewProbe::tick(race.view);
             path.push_back(GameViewProbe::currentPose(race.view));
         }
@@ -214,11 +215,13 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
         race.view->useRefreshRate(double(displayHz));
         QVERIFY(race.start());
         QVERIFY(QTest::qWaitFor([&] { return GameViewProbe::recordsRead(race.view); }));
+        // The lap's times from go, where the record's lap began too.
+        const qint64 go = race.now;
         long ticks = 0;
         const auto tickTo = [&](double seconds) {
             while (ticks < std::lround(seconds * displayHz)) {
                 ++ticks;
-                race.now = (ticks * 1000000000LL + displayHz - 1) / displayHz;
+                race.now = go + (ticks * 1000000000LL + displayHz - 1) / displayHz;
                 GameViewProbe::tick(race.view);
             }
         };
@@ -244,7 +247,7 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
         double worst = 0;
         for (double at = 1.2; at < 2.85; at += 0.1) {
             tickTo(at);
-            const qint64 owed = race.now * 60;
+            const qint64 owed = (race.now - go) * 60;
             const size_t step = size_t(owed / 1000000000);
             const btScalar fraction = btScalar(double(owed % 1000000000) / 1e9);
             QVERIFY(step < path.size());
@@ -269,7 +272,7 @@ void GhostRaceTest::ghostDrivesTheRecordLap()
             const btVector3 ghostAt = chassis.getOrigin(), truckAt = shown.chassis.getOrigin();
             const QString figures = QString("Track %1, %2 Hz, %3 s into the lap (%4 of a step on): %5; the ghost "
                                             "at (%6, %7, %8), the player's truck at (%9, %10, %11)")
-                                        .arg(track).arg(displayHz).arg(race.now / 1e9, 0, 'f', 4)
+                                        .arg(track).arg(displayHz).arg((race.now - go) / 1e9, 0, 'f', 4)
                                         .arg(double(fraction), 0, 'f', 2).arg(c.text())
                                         .arg(double(ghostAt.x()), 0, 'f', 2).arg(double(ghostAt.y()), 0, 'f', 2)
                                         .arg(double(ghostAt.z()), 0, 'f', 2).arg(double(truckAt.x()), 0, 'f', 2)

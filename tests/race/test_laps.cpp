@@ -90,7 +90,7 @@ void LapsTest::wallClockStepsLeaveTheLap()
 
     {
         GameWindow game;
-        QVERIFY(game.waitUntilRunning());
+        QVERIFY(game.waitUntilGo());
         QTest::qWait(100);
 
         QElapsedTimer outer;
@@ -159,14 +159,16 @@ void LapsTest::autopilotLaps()
     QVERIFY(!GameViewProbe::keyboardSteering(race.view));
     Autopilot pilot(race, track, sensor);
 
-    // The first lap: its time runs from the race's first show.
+    // The first lap: its time runs from go, 3 s after the race's first show.
     QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 150), qPrintable(pilot.figures()));
     const LapEvent first = pilot.laps[0];
-    // The lap clock is the race's clock: the lap took as long as the race so far, up to the
+    // The lap clock is the race's clock: the lap took as long as the race since go, up to the
     // time of the step that ended it, and the next one starts there.
     QVERIFY2(first.bestLapMs >= first.elapsedBeforeMs && first.bestLapMs <= first.elapsedBeforeMs + 17,
              qPrintable(QString("best %1, before the tick %2").arg(first.bestLapMs).arg(first.elapsedBeforeMs)));
-    QVERIFY(first.bestLapMs <= std::llround(first.raceSeconds * 1e9) / 1000000);
+    const qint64 sinceGoMs = (std::llround(first.raceSeconds * 1e9) - countGoNs) / 1000000;
+    QVERIFY2(first.bestLapMs <= sinceGoMs && first.bestLapMs >= sinceGoMs - 17,
+             qPrintable(QString("best %1, %2 ms since go").arg(first.bestLapMs).arg(sinceGoMs)));
     QVERIFY(first.elapsedAfterMs <= 17);
     const double oneLap = pilot.road.progress;
     QVERIFY2(oneLap > 0.9 && oneLap < 1.1, qPrintable(pilot.figures()));

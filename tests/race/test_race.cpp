@@ -88,7 +88,7 @@ void RaceTest::worldIsBuiltFromTheTuning()
     QFETCH(int, track);
     QFETCH(CarSettings, tuning);
     Race race(track, tuning);
-    QVERIFY(race.start());
+    QVERIFY(race.startCounting());
 
     // The view's world is the race's one world, built from the tuning the view was given (the
     // world's own construction is checked without a display, in test_world): track first,
@@ -129,7 +129,7 @@ void RaceTest::truckSettlesThenDrivesForward()
 {
     QFETCH(int, track);
     Race race(track);
-    QVERIFY(race.start());
+    QVERIFY(race.startCounting());
     const btVector3 start = race.position();
     const btVector3 heading = chassisStart(track).getBasis().getColumn(2);
 

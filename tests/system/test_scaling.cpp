@@ -191,7 +191,10 @@ void ScalingTest::everyScreenCoversTheScreenAndTheLapTextsTheBottom()
     QVERIFY(view);
     QVERIFY2(coversTheScreen(view->window()), "race");
     QVERIFY(QTest::qWaitFor([view] { return GameViewProbe::tickTimer(view)->isActive(); }));
-    QTest::qWait(500);
+    // Past the count at the start, up to go and through go's second, where the count's words
+    // change in the middle of the screen.
+    QVERIFY(QTest::qWaitFor([view] { return GameViewProbe::lapClockRunning(view); }, 13000));
+    QTest::qWait(1500);
 
     // Two frames of the standing race with other lap times: only the texts differ.
     GameViewProbe::tickTimer(view)->stop();

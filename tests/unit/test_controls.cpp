@@ -195,6 +195,7 @@ void ControlsTest::keysStandForControls_data()
     QTest::newRow("Escape") << int(Qt::Key_Escape) << "\x1b" << std::optional(Control::Leave);
     QTest::newRow("m") << int(Qt::Key_M) << "m" << std::optional(Control::Map);
     QTest::newRow("g") << int(Qt::Key_G) << "g" << std::optional(Control::Ghost);
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "\b" << std::optional(Control::Restart);
     QTest::newRow("x") << int(Qt::Key_X) << "x" << none;
     QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << none;
 }

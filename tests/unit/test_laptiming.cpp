@@ -187,12 +187,12 @@ void LapTimingTest::lapsOfEachTrack()
     WorldPilot pilot(track);
     WorldDriver &drive = pilot.drive;
 
-    // The first lap: its time runs from the race's start.
+    // The first lap: its time runs from go, after the count.
     QVERIFY2(pilot.driveUntil([&] { return pilot.laps.size() == 1; }, 150), qPrintable(pilot.figures()));
     const WorldLap first = pilot.laps[0];
-    // The lap clock is the race's clock: the lap took as long as the race so far, up to the
+    // The lap clock is the race's clock: the lap took as long as the race since go, up to the
     // time of the step that ended it, and the next one starts there.
-    QCOMPARE(first.lapMs, int(first.step * 1000 / 60));
+    QCOMPARE(first.lapMs, int(first.step * 1000 / 60 - countGoNs / 1000000));
     QCOMPARE(first.bestLapMs, first.lapMs);
     QVERIFY2(first.bestLapMs >= first.elapsedBeforeMs && first.bestLapMs <= first.elapsedBeforeMs + 17,
              qPrintable(QString("best %1, the step before %2").arg(first.bestLapMs).arg(first.elapsedBeforeMs)));

@@ -119,6 +119,8 @@ void PadMappingTest::buttonsAndTriggers_data()
         << inputs([](PadInputs &i) { i.north = true; }) << controls([](PadControls &c) { c.reset = true; });
     QTest::newRow("Start leaves")
         << inputs([](PadInputs &i) { i.start = true; }) << controls([](PadControls &c) { c.leave = true; });
+    QTest::newRow("Back starts afresh")
+        << inputs([](PadInputs &i) { i.back = true; }) << controls([](PadControls &c) { c.restart = true; });
     QTest::newRow("both triggers: drive and brake, as \"w\" and Down together")
         << inputs([](PadInputs &i) { i.leftTrigger = i.rightTrigger = 20000; })
         << controls([](PadControls &c) { c.drive = c.brake = true; });

@@ -145,6 +145,11 @@ void TouchLayoutTest::layoutFitsTheThumbsAndLeavesTheTextsClear()
                 QVERIFY2(!placed.place.intersects(other.place), qPrintable(name));
         QCOMPARE(touchedControl(layout, placed.place.center()), std::optional<Control>(placed.control));
     }
+    // The fresh start's button in the row of "r", left of it and apart, clear of the map on
+    // views of every height.
+    QCOMPARE(layout.restart.top(), layout.reset.top());
+    QVERIFY(layout.restart.right() + 20 <= layout.reset.left());
+    QVERIFY2(!layout.restart.intersects(map), "the fresh start's button lies over the map");
     // The drive pedal in the lower right corner, the brake at the left.
     QVERIFY(layout.drive.right() > view.width() - 20 && layout.drive.bottom() > view.height() - 20);
     QVERIFY(layout.brake.left() < 20 && layout.brake.center().y() > view.height() / 2);
