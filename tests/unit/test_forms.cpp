@@ -586,9 +586,9 @@ void FormsTest::helpDocumentStyle()
     const QTextDocument *doc = ui.textBrowser->document();
 
     // The seventeen paragraphs of the help, the lines about the computer's keys and the map, the one
-    // about game controllers, the one about which tilt sensor steers and the one about the touch
-    // screen's pedals.
-    QCOMPARE(doc->blockCount(), 29);
+    // about game controllers, the one about which tilt sensor steers, the one about the touch
+    // screen's pedals, the fresh start, the menus by controller, and the lines on laps.
+    QCOMPARE(doc->blockCount(), 39);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QByteArray where = QByteArray::number(block.blockNumber() + 1);
         const QTextBlockFormat format = block.blockFormat();
@@ -647,16 +647,36 @@ void FormsTest::helpParagraphs_data()
         {"Return, Enter - press the focused button", "Return, Enter"},
         {"F11 - full screen or a window", "F11"},
         {"Game controller - left stick steers with the keys, right trigger or A forward, left trigger or X "
-         "brake and reverse, Y resets track, Start leaves the race",
+         "brake and reverse, Y resets track, Back starts afresh, Start leaves the race",
          "Game controller"},
         // Which tilt sensor steers, and when the keys do.
         {"Tilt sensor - the handset's; without it a phone's or tablet's accelerometer (Industrial I/O); "
-         "without either, the keys",
+         "without either, a game controller's motion sensor, tilted as the handset; without any, the keys",
          "Tilt sensor"},
         {"Touch screen - the pedals appear at the first touch: drive at the lower right, brake and reverse at "
-         "the left, the arrows beside it steer where no tilt sensor does, r and u as the keys; a touch "
-         "elsewhere shows or hides Close",
+         "the left, the arrows beside it steer where no tilt sensor does, r and u as the keys, the ring arrow "
+         "starts afresh; a touch elsewhere shows or hides Close",
          "Touch screen"},
+        {"Backspace - start afresh: the truck, the crates and the lap back at the start, with the count again",
+         "Backspace"},
+        {"In the menus - a game controller's D-pad or left stick moves, left/right set a slider, A presses, "
+         "B goes back",
+         "In the menus"},
+        {"", ""},
+        // How a lap counts, and what the best lap, the record and the ghost are.
+        {"Laps:", "Laps:"},
+        {"A race starts with 3, 2, 1, go: the truck is held until go, and the lap clock starts at go.", ""},
+        {"A lap counts when the truck has passed every gate along the road in order, then the start. The map "
+         "marks the gates: orange ahead, green passed, magenta missed; a gate missed loses the lap.",
+         ""},
+        {"best - the fastest lap of this race", "best"},
+        {"record - the fastest lap ever driven on the track, kept between runs with its tuning; at each gate "
+         "the time against it shows for 3 s, green when ahead, red when behind",
+         "record"},
+        {"ghost - a see-through truck driving the record lap beside yours, touching nothing", "ghost"},
+        {"Each track's last raced tuning is kept and shown when the track is chosen again; Defaults brings "
+         "the defaults back.",
+         ""},
     };
     int number = 0;
     for (const auto &p : paragraphs) {
