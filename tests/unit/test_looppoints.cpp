@@ -65,27 +65,27 @@ EngineSoundFactories engineInto(const char *location, const char *sink)
     return parts;
 }
 
-// The passes begun at a pad since the count started: each starts with a segment.
-class SegmentCount
+// The passes ended at a pad since the count started: each ends with a segment-done.
+class PassEnds
 {
 public:
-    explicit SegmentCount(GstElement *element) : pad(gst_element_get_static_pad(element, "sink"))
+    explicit PassEnds(GstElement *element) : pad(gst_element_get_static_pad(element, "sink"))
     {
-        probe = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &SegmentCount::seen, &count, nullptr);
+        probe = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &PassEnds::seen, &count, nullptr);
     }
-    ~SegmentCount()
+    ~PassEnds()
     {
         gst_pad_remove_probe(pad, probe);
         gst_object_unref(pad);
     }
-    SegmentCount(const SegmentCount &) = delete;
-    SegmentCount &operator=(const SegmentCount &) = delete;
+    PassEnds(const PassEnds &) = delete;
+    PassEnds &operator=(const PassEnds &) = delete;
     int value() const { return count; }
 
 private:
     static GstPadProbeReturn seen(GstPad *, GstPadProbeInfo *info, gpointer data)
     {
-        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT)
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT_DONE)
             ++*static_cast<std::atomic<int> *>(data);
         return GST_PAD_PROBE_OK;
     }
@@ -111,11 +111,11 @@ int restartsWhileBlocked(GstElement *pipeline, int milliseconds)
     return restarts;
 }
 
-bool waitFor(const SegmentCount &segments, int atLeast)
+bool waitFor(const PassEnds &passEnds, int atLeast)
 {
-    for (int waited = 0; waited < 20000 && segments.value() < atLeast; waited += 1)
+    for (int waited = 0; waited < 20000 && passEnds.value() < atLeast; waited += 1)
         QThread::msleep(1);
-    return segments.value() >= atLeast;
+    return passEnds.value() >= atLeast;
 }
 
 } // namespace
@@ -234,8 +234,8 @@ void LoopPointsTest::tornDownWhileGoingRoundLeavesNothing()
         released.emplace_back(new Released(pipeline));
         released.emplace_back(new Released(bus));
         {
-            SegmentCount segments(sink);
-            QVERIFY2(waitFor(segments, 3), qPrintable(QString("round %1: %2 passes").arg(round).arg(segments.value())));
+            PassEnds passEnds(sink);
+            QVERIFY2(waitFor(passEnds, 3), qPrintable(QString("round %1: %2 passes").arg(round).arg(passEnds.value())));
             QThread::usleep(unsigned(round % 13) * 150);
         }
         watchedEngine = nullptr;
@@ -255,11 +255,11 @@ void LoopPointsTest::startedAgainWhileGoingRoundGoesRoundAgain()
     PrintCapture::printed().clear();
     EngineSound sound(engineInto(shortFile.constData(), "fakesink"), engineWatch);
     watchedEngine = &sound;
-    SegmentCount segments(sound.engineSink());
+    PassEnds passEnds(sound.engineSink());
     const int starts = sanitizerBuild ? 20 : 100;
     for (int start = 0; start < starts; ++start) {
-        const int before = segments.value();
-        QVERIFY2(waitFor(segments, before + 3), qPrintable(QString("start %1: %2 passes").arg(start).arg(segments.value() - before)));
+        const int before = passEnds.value();
+        QVERIFY2(waitFor(passEnds, before + 3), qPrintable(QString("start %1: %2 passes").arg(start).arg(passEnds.value() - before)));
         sound.replay();
         QCOMPARE(targetState(sound.enginePipeline()), GST_STATE_PLAYING);
     }
