@@ -11,9 +11,9 @@
 // feeds the sink; the owner's thread (the GUI's) builds it, clears a flag left from before a
 // stop, and destroys it.
 //
-// The seek goes to the pad, not to the pipeline: a seek on the pipeline takes the pipeline's
-// state lock, and a state change on the GUI thread holds that lock while it waits for the
-// streaming thread, which may in turn be waiting in the sink for that very state change.
+// The seek goes to the pad, not to the pipeline: a seek on the pipeline holds the pipeline's
+// state lock while it waits for the streaming thread, and the streaming thread may be waiting
+// in a paused sink for a state change that the GUI thread cannot make without that lock.
 #include "sound/gsttypes.h"
 
 #include <memory>
