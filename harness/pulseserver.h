@@ -79,7 +79,9 @@ private:
 };
 
 // What the null sink plays, read from its monitor by parec from start() to stop(): 16-bit
-// stereo at 44.1 kHz.
+// stereo at 44.1 kHz. parec writes straight into a file: through a pipe that the test's
+// thread reads only when its event loop turns, a test that blocks that thread (slow frames)
+// would fill the pipe, and the server would drop what parec could not take.
 class MonitorRecording
 {
 public:
@@ -90,6 +92,9 @@ public:
 
     bool start()
     {
+        if (!scratch.isValid())
+            return false;
+        recorder.setStandardOutputFile(scratch.filePath(QStringLiteral("monitor.raw")));
         recorder.start(QStringLiteral("parec"),
                        {"--server=" + address, "--device=" + PulseServer::sinkName() + ".monitor", "--raw",
                         "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20"});
@@ -104,7 +109,8 @@ public:
                 recorder.kill();
             recorder.waitForFinished(5000);
         }
-        const QByteArray bytes = recorder.readAllStandardOutput();
+        QFile file(scratch.filePath(QStringLiteral("monitor.raw")));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         SoundAnalysis::Pcm pcm(std::size_t(bytes.size()) / sizeof(std::int16_t));
         // A recorder that gave nothing leaves an empty vector, whose data may be null.
         if (!pcm.empty())
@@ -114,5 +120,6 @@ public:
 
 private:
     QString address;
+    QTemporaryDir scratch;
     QProcess recorder;
 };

@@ -6,8 +6,10 @@
 struct _GstBus;
 struct _GstElement;
 struct _GstMessage;
+struct _GstPad;
 typedef struct _GstBus GstBus;
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
+typedef struct _GstPad GstPad;
 
 #endif

@@ -1,5 +1,6 @@
 #include "sound/loopingsound.h"
 
+#include "sound/passlooper.h"
 #include "sound/soundpipeline.h"
 
 #include <gst/gst.h>
@@ -38,14 +39,25 @@ LoopingSound::LoopingSound(const char *location, std::initializer_list<SoundElem
 
     pipelineBus = gst_pipeline_get_bus(GST_PIPELINE(pipelineElement));
     watchSource = gst_bus_add_watch(pipelineBus, watch, nullptr);
+
+    // The next pass is sought through the pad that feeds the sink; a row cut short has none.
+    GstPad *sinkPad = (!row.empty() && row.back()) ? gst_element_get_static_pad(row.back(), "sink") : nullptr;
+    GstPad *feed = sinkPad ? gst_pad_get_peer(sinkPad) : nullptr;
+    looper = std::make_unique<PassLooper>(pipelineBus, feed);
+    if (feed)
+        gst_object_unref(feed);
+    if (sinkPad)
+        gst_object_unref(sinkPad);
 }
 
 // Stopped, then released backwards: once the watch is gone no message of this sound reaches
-// its owner.
+// its owner. The looper goes once no streaming thread is left to post the end of a pass, and
+// a seek of its still on the way meets stopped pads.
 LoopingSound::~LoopingSound()
 {
     if (pipelineElement)
         gst_element_set_state(pipelineElement, GST_STATE_NULL);
+    looper.reset();
     if (watchSource)
         g_source_remove(watchSource);
     if (pipelineBus)
@@ -78,6 +90,7 @@ void LoopingSound::stop()
 {
     if (pipelineElement)
         gst_element_set_state(pipelineElement, GST_STATE_NULL);
+    looper->forgetPassEnd();
 }
 
 void LoopingSound::takeMessages(GstBus *bus, GstMessage *message)

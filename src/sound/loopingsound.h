@@ -4,7 +4,10 @@
 #include "sound/gsttypes.h"
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
+
+class PassLooper;
 
 // One element of a looping sound: the plug-in that makes it, its name in the pipeline, and
 // whether a missing plug-in is said ("One element could not be created") or only leaves the
@@ -18,9 +21,9 @@ struct SoundElement
 
 // One MP3 file looping without end through its own pipeline, "pipeline": the elements made
 // from their factories and linked in one row, the first reading the file, the last playing
-// it; its bus watched for the end of each pass and for errors, the first error of each start
-// printed ("Error: " and GStreamer's text). It is built stopped, and stopped and released,
-// watch, bus and every element, when it goes.
+// it; each next pass sought by a looper on a thread of its own, the bus watched for errors,
+// the first error of each start printed ("Error: " and GStreamer's text). It is built
+// stopped, and stopped and released, looper, watch, bus and every element, when it goes.
 //
 // The watch is a plain C function with no data of ours: it finds the sound through its
 // owner's file-scope pointer, which the owner clears as it goes, so a message still on its
@@ -56,6 +59,7 @@ private:
     std::vector<GstElement *> row;
     GstBus *pipelineBus = nullptr;
     unsigned watchSource = 0;  // the bus watch's source, removed with the pipeline
+    std::unique_ptr<PassLooper> looper;  // joined once the pipeline is stopped
     bool errorShown = false;  // this start's failure has been printed
 };
 

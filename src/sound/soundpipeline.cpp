@@ -14,13 +14,19 @@ const GstClockTime prerollWait = GST_SECOND;
 // header's padding is trimmed. Left open, the segment would end at the parser's last frame,
 // padding and header frame included, and the next pass would start that much later in
 // running time: the sink would play 100 ms of silence in between.
+GstEvent *passSeek(GstSeekFlags flags, GstClockTime position, bool known, gint64 length)
+{
+    return gst_event_new_seek(1.0, GST_FORMAT_TIME, GstSeekFlags(flags | GST_SEEK_FLAG_SEGMENT), GST_SEEK_TYPE_SET,
+                              gint64(position), known ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                              known ? length : gint64(GST_CLOCK_TIME_NONE));
+}
+
+// The pass sought on the pipeline, from the GUI thread: a start or a jump.
 void seekPass(GstElement *pipeline, GstSeekFlags flags, GstClockTime position)
 {
     gint64 length = -1;
     const bool known = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &length) && length > 0;
-    gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, GstSeekFlags(flags | GST_SEEK_FLAG_SEGMENT), GST_SEEK_TYPE_SET,
-                     gint64(position), known ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
-                     known ? length : gint64(GST_CLOCK_TIME_NONE));
+    gst_element_send_event(pipeline, passSeek(flags, position, known, length));
 }
 
 // Where the last pass ended in running time, past the element that restarts it.
@@ -78,9 +84,7 @@ void loopOrReport(GstElement *pipeline, GstMessage *message, bool *errorShown)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_SEGMENT_DONE:
-        // Without a flush: the new pass queues up behind the samples of the last one still
-        // in the sink, so the join has no silence.
-        seekPass(pipeline, GST_SEEK_FLAG_NONE, 0);
+        // The next pass is already sought, off this thread (see PassLooper).
         *errorShown = false;
         break;
     case GST_MESSAGE_EOS:
@@ -115,6 +119,15 @@ void carryRunningTimeAcrossPasses(GstElement *element)
     gst_pad_add_probe(source, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                       carryRunningTime, join, forgetJoin);
     gst_object_unref(source);
+}
+
+bool seekNextPass(GstPad *feed)
+{
+    // Asked of the pad as the sink would ask it: the speed element on the way answers and
+    // seeks in its own output's time, as it does for a seek on the pipeline.
+    gint64 length = -1;
+    const bool known = gst_pad_query_duration(feed, GST_FORMAT_TIME, &length) && length > 0;
+    return gst_pad_send_event(feed, passSeek(GST_SEEK_FLAG_NONE, 0, known, length));
 }
 
 void playLoopFrom(GstElement *pipeline, GstClockTime position)

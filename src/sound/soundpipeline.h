@@ -1,8 +1,9 @@
 #ifndef SOUNDPIPELINE_H
 #define SOUNDPIPELINE_H
 
-// How a looping sound plays: as a looping segment whose end its bus watch turns into the
-// next pass, its watch printing errors; and how the engine's speed element follows the truck.
+// How a looping sound plays: as a looping segment whose end a thread of its own turns into
+// the next pass (see PassLooper), its watch printing errors; and how the engine's speed
+// element follows the truck.
 //
 // A rewind after end of stream would leave the sink with nothing to play while the watch
 // runs, the flush empties what it holds and the stream starts anew: 20-90 ms of silence at
@@ -16,6 +17,13 @@
 // from where it stopped. A null pipeline does nothing.
 void playLooping(GstElement *pipeline);
 
+// The next pass, from the start of the file without a flush, sought through `feed`, the pad
+// linked to the sink: the new pass queues up behind the samples of the last one still in the
+// sink, so the join has no silence. It reaches the elements as a seek on the pipeline does,
+// from the sink upstream, but takes no state lock, so it may be sent from any thread but a
+// streaming one while another changes the pipeline's state. Whether an element took it.
+bool seekNextPass(GstPad *feed);
+
 // A jump within the loop: the file from position to its end as the looping segment. The
 // flush drops what the sink still holds.
 void playLoopFrom(GstElement *pipeline, GstClockTime position);
@@ -28,14 +36,13 @@ void playLoopFrom(GstElement *pipeline, GstClockTime position);
 void carryRunningTimeAcrossPasses(GstElement *element);
 
 // A looping sound's bus watch: the message it was given and then every message already
-// waiting on the bus. Segment-done seeks the next pass from the start of the file behind
-// the last one (the pipeline stays playing); an end of stream, from a sound that started
-// before it could set its segment, rewinds it into one. An error prints "Error: " and
-// GStreamer's text. A null pipeline (its owner is gone) does nothing.
+// waiting on the bus. Segment-done only counts as the sound gone round: the next pass is
+// sought off the GUI thread (see PassLooper). An end of stream, from a sound that started
+// before it could set its segment, rewinds it into one. An error prints "Error: " and GStreamer's
+// text. A null pipeline (its owner is gone) does nothing.
 //
 // The bus hands its watch one message per pass of the main loop, so where each pass draws a
-// slow frame the end of the sound would otherwise wait behind a queue of state and tag
-// messages, and the loop would fall silent for seconds.
+// slow frame an error would otherwise wait behind a queue of state and tag messages.
 //
 // One failure to play reaches the bus as several errors: a missing file gives filesrc's
 // "Resource not found.", then its base class's fallback error, and both again when the

@@ -357,10 +357,8 @@ void EngineSoundTest::shortFileLoopsWithoutEnd()
     QVERIFY(writeShortMp3(QString::fromUtf8(path), 0.5));
     GameWindow game(true, 1, CarSettings(), engineFrom(path.constData()));
     QVERIFY(game.waitUntilRunning());
-    // The next pass is queued by the bus watch on the GUI thread, between frames; softpipe's
-    // frames (the sanitizer build's) take a quarter of a second each under the sanitizers,
-    // back to back, and there the race draws no more frames after its first.
-    QVERIFY(stopFramesWhereSoftpipeDraws(game.view));
+    // The race draws as it does: softpipe's frames (the sanitizer build's) take a quarter of
+    // a second each under the sanitizers, back to back, and the loop goes on without them.
     // Counted from the sound's start: the pipeline's first preroll is not the loop's concern.
     QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(EngineSoundProbe::pipeline(game.view)) > 0.0, 10000);
     const QVector<qint64> restarts = restartsWithin(EngineSoundProbe::pipeline(game.view), 5000);

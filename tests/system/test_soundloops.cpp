@@ -38,14 +38,14 @@ QString runsText(const std::vector<SoundAnalysis::QuietRun> &runs)
     return QString("%1 quiet runs of 1 ms or more%2%3").arg(runs.size()).arg(runs.empty() ? "" : ": ").arg(texts.join(", "));
 }
 
-// Records what the server plays while the sound goes round for the given time, and checks
-// that it was heard, that it went round at least the given number of times, and that it
-// never fell silent.
-void recordLoops(const PulseServer &server, GstElement *pipeline, int milliseconds, int loops)
+// Records what the server plays while the sound goes round for the given time, the event
+// loop blocked by a frame of busyMs in each of its passes, and checks that it was heard,
+// that it went round at least the given number of times, and that it never fell silent.
+void recordLoops(const PulseServer &server, GstElement *pipeline, int milliseconds, int loops, int busyMs)
 {
     MonitorRecording recording(server);
     QVERIFY(recording.start());
-    const QVector<qint64> restarts = restartsWithin(pipeline, milliseconds);
+    const QVector<qint64> restarts = restartsWithin(pipeline, milliseconds, busyMs);
     const SoundAnalysis::Pcm pcm = recording.stop();
 
     const auto span = SoundAnalysis::soundingSpan(pcm, PulseServer::channels, quietThreshold);
@@ -95,12 +95,17 @@ void SoundLoopsTest::engineLoopsWithoutAGap_data()
     QTest::addColumn<int>("milliseconds");
     QTest::addColumn<int>("loops");
     QTest::addColumn<bool>("driven");
+    QTest::addColumn<int>("busyMs");
     // The file lasts 3 s: 4.3 s a pass at the idle rate, 1.5 s at 100 km/h. The rate is held
     // where the truck's speed would put it, so that the passes are known.
-    QTest::newRow("idle") << 0.0 << 9500 << 2 << false;
-    QTest::newRow("full speed, 100 km/h") << 100.0 << 6500 << 4 << false;
+    QTest::newRow("idle") << 0.0 << 9500 << 2 << false << 0;
+    QTest::newRow("full speed, 100 km/h") << 100.0 << 6500 << 4 << false << 0;
     // With "w" held the rate follows the truck as it speeds up, changing within passes.
-    QTest::newRow("speeding up") << 0.0 << 8000 << 2 << true;
+    QTest::newRow("speeding up") << 0.0 << 8000 << 2 << true << 0;
+    // Frames of a quarter of a second back to back, as the sanitizer build draws them with
+    // softpipe: the loop goes on without the GUI thread.
+    QTest::newRow("idle, frames of 250 ms") << 0.0 << 9500 << 2 << false << 250;
+    QTest::newRow("full speed, frames of 250 ms") << 100.0 << 6500 << 4 << false << 250;
 }
 
 void SoundLoopsTest::engineLoopsWithoutAGap()
@@ -109,6 +114,7 @@ void SoundLoopsTest::engineLoopsWithoutAGap()
     QFETCH(int, milliseconds);
     QFETCH(int, loops);
     QFETCH(bool, driven);
+    QFETCH(int, busyMs);
     EngineSoundFactories parts;
     parts.location = committedEngine;
     GameWindow game(true, 1, CarSettings(), parts);
@@ -119,29 +125,31 @@ void SoundLoopsTest::engineLoopsWithoutAGap()
         GameViewProbe::rateTimer(game.view)->stop();
         setPlaybackRate(EngineSoundProbe::speed(game.view), float(engineRate(kmh)));
     }
-    // The next pass is queued by the bus watch on the GUI thread, between frames. Softpipe
-    // takes longer for a frame than the sink holds sound, and a frame in the watch's way at
-    // the loop point is heard as a gap: there the race draws no more frames after its first,
-    // and the loop is heard with the event loop as free as llvmpipe leaves it.
-    QVERIFY(stopFramesWhereSoftpipeDraws(game.view));
+    // The race draws as it does, softpipe's slow frames included.
+    if (qgetenv("GALLIUM_DRIVER") == "softpipe")
+        QVERIFY2(drawsWithSoftpipe(game.view), "softpipe was asked for but does not draw the race");
     GstElement *pipeline = EngineSoundProbe::pipeline(game.view);
     QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(pipeline) > 0.3, 10000);
-    recordLoops(*server, pipeline, milliseconds, loops);
+    recordLoops(*server, pipeline, milliseconds, loops, busyMs);
 }
 
 void SoundLoopsTest::musicLoopsWithoutAGap_data()
 {
     QTest::addColumn<bool>("pausedFirst");
-    QTest::newRow("playing on") << false;
+    QTest::addColumn<int>("busyMs");
+    QTest::newRow("playing on") << false << 0;
     // Paused near the end and resumed: it goes on from there and round as before.
-    QTest::newRow("paused and resumed before the end") << true;
+    QTest::newRow("paused and resumed before the end") << true << 0;
+    // The menu's event loop held by a quarter of a second at every turn.
+    QTest::newRow("playing on, event loop blocked 250 ms a turn") << false << 250;
 }
 
 // The music goes round every 51.2 s; the test jumps to near its end as a seek within the
-// looping segment, and the game's own watch takes it round.
+// looping segment, and the game's own looper takes it round.
 void SoundLoopsTest::musicLoopsWithoutAGap()
 {
     QFETCH(bool, pausedFirst);
+    QFETCH(int, busyMs);
     mainWidget *menu = new mainWidget(nullptr, musicFrom(committedMusic));
     std::unique_ptr<mainWidget> owner(menu);
     menu->show();
@@ -161,7 +169,7 @@ void SoundLoopsTest::musicLoopsWithoutAGap()
         QVERIFY2(positionSeconds(MusicProbe::pipeline(menu)) < 49.5, "resumed elsewhere than where it paused");
         QTest::qWait(300);
     }
-    recordLoops(*server, MusicProbe::pipeline(menu), 4000, 1);
+    recordLoops(*server, MusicProbe::pipeline(menu), 4000, 1, busyMs);
 }
 
 QTEST_MAIN(SoundLoopsTest)
