@@ -1,6 +1,7 @@
 // The start of each track as the game's own camera shows it: `gallery <outdir>` opens a race
 // on every track the way "Apply" does, with the default tuning, lets the truck settle on its
-// wheels for three seconds and saves the frame as track1.png, track2.png and track3.png. It
+// wheels through the count at the start and the second of "go" after it, and saves the frame
+// as track1.png, track2.png and track3.png. It
 // runs on an 800 x 480 display with DejaVu Sans as the default font, as the pictures were taken.
 #include "world/carsettings.h"
 #include "windows/glpaintengine.h"
@@ -47,7 +48,7 @@ int main(int argc, char *argv[])
 
         QElapsedTimer settling;
         settling.start();
-        while (settling.elapsed() < 3000)
+        while (settling.elapsed() < 4500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         view->repaint();
         const QImage frame = view->grabFrameBuffer();

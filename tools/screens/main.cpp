@@ -1,6 +1,6 @@
 // The game's three screens as a desktop player sees them: `screens <outdir> [width]` starts
 // the menu as the game does on this display, presses "Track 1", then "Apply", lets the truck
-// settle for three seconds, and saves the whole screen each time, window manager and all, as
+// settle through the count at the start and its "go", and saves the whole screen each time, window manager and all, as
 // <W>x<H>-menu.png, <W>x<H>-settings.png and <W>x<H>-race.png; then a thumb on the race's
 // drive pedal brings up the touch controls, saved after a second as <W>x<H>-touch.png. With a
 // width, pictures wider than it are saved shrunk to it, for pages that show them side by side.
@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
         return 1;
 
     press(settings->applyButton);
-    wait(3000);
+    wait(4500);
     if (!save(out, QStringLiteral("race"), width))
         return 1;
 
