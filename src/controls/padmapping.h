@@ -32,6 +32,7 @@ struct PadControls
     bool brake = false;  // Down
     bool reset = false;  // "r"
     bool leave = false;  // Escape
+    bool pause = false;  // Space
     int stickX = 0;
     // How the controller is tilted, as the handset's sensor would read it (see padTilt);
     // none from a controller without an accelerometer.
@@ -41,7 +42,7 @@ struct PadControls
 };
 
 // The right trigger or the south button drives, the left trigger or the west button brakes,
-// north resets the track and Start leaves the race.
+// north resets the track, Start pauses the race and goes on, and east leaves it.
 PadControls padControls(const PadInputs &inputs);
 
 // Two controllers at once: a key is held while either holds it, the stick pushed further

@@ -31,7 +31,7 @@ enum class ControlSource { Keyboard, Pad, Touch };
 constexpr int controlSourceCount = 3;
 
 // What a source can hold. The first five are held for as long as the player holds them;
-// the last five act once, when they are pressed.
+// the last six act once, when they are pressed.
 enum class Control {
     Forward,     // "w" or Up
     Brake,       // "p"
@@ -43,8 +43,9 @@ enum class Control {
     Leave,       // Escape: the race ends, as its Close button ends it
     Map,         // "m": the track's map hidden or shown
     Ghost,       // "g": the record lap's ghost hidden or shown
+    Pause,       // Space or Pause: the race paused, or going on again
 };
-constexpr int controlCount = 10;
+constexpr int controlCount = 11;
 
 using ControlSet = std::bitset<controlCount>;
 
@@ -93,13 +94,16 @@ public:
     bool brakeHeld() const { return driveKeys().brake; }
 
     // The controllers' state, all of them read as one: "w" is the drive, Down the brake,
-    // "r" the reset and Escape the leave, each pressed or let go as the Pad source; the
-    // stick is kept for the steering. The newly pressed controls are returned.
+    // "r" the reset, Escape the leave and Space the pause, each pressed or let go as the Pad
+    // source; the stick is kept for the steering. The newly pressed controls are returned.
     ControlSet reportPad(const PadControls &pad);
 
     // The devices. Without a call to useGamepads(true) no controller is read; without a
     // call to useSensors the keys steer.
     void useGamepads(bool on);
+    bool readsGamepads() const { return gamepad != nullptr; }
+    // Whether a game controller is plugged in now.
+    bool gamepadConnected() const;
     // The handset's sensor at `handsetFile`, else the first accelerometer in the
     // Industrial I/O folder `iioFolder`, else a controller's tilt or the keys (see Steering).
     void useSensors(const QString &handsetFile, const QString &iioFolder);

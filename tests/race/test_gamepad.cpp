@@ -35,7 +35,7 @@ private slots:
     void controllerButtonsStandForTheirKeys();
     void driveHeldOnTwoDevices();
     void controllerPluggedInAndPulledOutMidRace();
-    void leftTriggerReversesAndStartLeavesTheRace();
+    void leftTriggerReversesAndEastLeavesTheRace();
     void controllerWithoutAccelerometerSteersByItsStick();
     void controllerLapsEachTrack_data() { addTracksToLap(); }
     void controllerLapsEachTrack();
@@ -120,7 +120,8 @@ void GamepadTest::controllerButtonsStandForTheirKeys_data()
     QTest::newRow("left trigger: Down") << -1 - int(SDL_CONTROLLER_AXIS_TRIGGERLEFT) << int(Control::Back);
     QTest::newRow("west button: Down") << int(SDL_CONTROLLER_BUTTON_X) << int(Control::Back);
     QTest::newRow("north button: r") << int(SDL_CONTROLLER_BUTTON_Y) << int(Control::Reset);
-    QTest::newRow("Start: Escape") << int(SDL_CONTROLLER_BUTTON_START) << int(Control::Leave);
+    QTest::newRow("east button: Escape") << int(SDL_CONTROLLER_BUTTON_B) << int(Control::Leave);
+    QTest::newRow("Start: Space") << int(SDL_CONTROLLER_BUTTON_START) << int(Control::Pause);
 }
 
 // Held over many ticks, a button holds its key's control and nothing else, and acts once;
@@ -208,9 +209,9 @@ void GamepadTest::driveHeldOnTwoDevices()
     QVERIFY(!GameViewProbe::forwardHeld(race.view));
 }
 
-// The left trigger stands for Down, which reverses a truck that has stopped, and Start for
-// Escape, which ends the race as its Close button does.
-void GamepadTest::leftTriggerReversesAndStartLeavesTheRace()
+// The left trigger stands for Down, which reverses a truck that has stopped, and the east
+// button for Escape, which ends the race as its Close button does.
+void GamepadTest::leftTriggerReversesAndEastLeavesTheRace()
 {
     Race race(1);
     QVERIFY(race.start());
@@ -226,7 +227,7 @@ void GamepadTest::leftTriggerReversesAndStartLeavesTheRace()
     pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
     race.run(0.5);
 
-    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
     race.run(1.0 / 60);
     QTRY_VERIFY(race.window.isNull());
     qInfo("backwards %.2f units in 3 s", moved);
