@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QSize>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -41,6 +42,11 @@ struct OverlayFrame
     bool touchControlsShown = false;
     bool keysSteer = false;  // the touch controls then have steering zones
     ControlSet touchHeld;  // what the touch screen's fingers hold
+    // A paused race: its pause screen says how to go on with what the player has in hand, and
+    // lists the race's laps.
+    bool paused = false;
+    bool controllerPlugged = false;
+    QStringList lapLines;
 };
 
 class RaceOverlay
@@ -66,7 +72,8 @@ public:
     // the frame rate goes on with its time so far.
     void moveToClock(qint64 oldNow, qint64 newNow) { frameClock.moveToClock(oldNow, newNow); }
 
-    // The map, the texts and the touch controls, in that order, over what the painter holds.
+    // The map, the texts, the touch controls and a paused race's screen, in that order, over
+    // what the painter holds.
     void draw(QPainter &painter, const OverlayFrame &frame);
 
     const Stopwatch &fpsClock() const { return frameClock; }
@@ -80,10 +87,14 @@ private:
     void drawTexts(QPainter &painter, const OverlayFrame &frame);
     void drawRecordText(QPainter &painter, const OverlayFrame &frame);
     void drawTouchControls(QPainter &painter, const OverlayFrame &frame);
+    void drawPauseScreen(QPainter &painter, const OverlayFrame &frame);
 
     // The texts' letters in their rims: the figures, and the bottom texts' captions.
     RimmedGlyphs figureGlyphs;
     RimmedGlyphs captionGlyphs;
+    // The pause screen's title and lines.
+    QFont pauseTitleFont;
+    QFont pauseFont;
     // The map in the corner, shown until "m" hides it.
     std::unique_ptr<RaceMap> raceMap;
     bool showsMap = true;

@@ -12,6 +12,8 @@ const double margin = 12;
 const double lapTextsRoom = 84;
 // The width the laps' count, the last of the bottom texts, keeps for itself.
 const double bottomTextsColumn = 120;
+// The pause button's top: clear of the frame rate's letters, whose baseline is at 30.
+const double pauseButtonTop = 40;
 
 } // namespace
 
@@ -40,17 +42,20 @@ TouchLayout touchLayout(QSizeF view, bool steeringZones)
         layout.upright = QRectF(x, layout.drive.top() - 2 * margin - touchButtonSize, touchButtonSize, touchButtonSize);
         layout.reset = QRectF(x, layout.upright.top() - margin - touchButtonSize, touchButtonSize, touchButtonSize);
     }
+    // Far from both thumbs' pedals, so that no thumb pauses the race by chance.
+    layout.pause = QRectF(margin, pauseButtonTop, touchButtonSize, touchButtonSize);
     return layout;
 }
 
-std::array<PlacedControl, 6> placedControls(const TouchLayout &layout)
+std::array<PlacedControl, 7> placedControls(const TouchLayout &layout)
 {
     return {{{Control::Forward, layout.drive},
              {Control::Back, layout.brake},
              {Control::SteerLeft, layout.steerLeft},
              {Control::SteerRight, layout.steerRight},
              {Control::Reset, layout.reset},
-             {Control::Upright, layout.upright}}};
+             {Control::Upright, layout.upright},
+             {Control::Pause, layout.pause}}};
 }
 
 std::optional<Control> touchedControl(const TouchLayout &layout, QPointF at)

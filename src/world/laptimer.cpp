@@ -10,5 +10,6 @@ std::optional<int> LapTimer::timeLap(const TrackInfo &track, const btVector3 &po
     const int lapMs = lapClock.restart(stepTime);
     bestLapMs = bestLapAfter(bestLapMs, lapMs);
     lapsCompleted += 1;
+    laps.add(lapMs);
     return lapMs;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "world/gameclock.h"
+#include "world/racelaps.h"
 
 #include <LinearMath/btVector3.h>
 
@@ -8,8 +9,8 @@
 
 struct TrackInfo;
 
-// A race's laps: the lap clock, the best lap and the laps completed, and whether the running
-// lap has passed its checkpoint. The gates are run at every step of the world, at the time
+// A race's laps: the lap clock, the best lap and the laps completed with each one's time, and
+// whether the running lap has passed its checkpoint. The gates are run at every step of the world, at the time
 // that step stands for, so a lap's time does not depend on how the frames fell around it.
 struct LapTimer
 {
@@ -20,5 +21,6 @@ struct LapTimer
     Stopwatch lapClock;
     std::optional<int> bestLapMs;  // none until the first lap is completed
     int lapsCompleted = 0;         // in this race
+    RaceLaps laps;                 // their times
     bool checkpointPassed = false;
 };

@@ -144,6 +144,8 @@ void TouchTest::driveAndASteeringZoneTurnAsTheArrowKeys()
 {
     QFETCH(bool, left);
     Race touched(1), keyed(1);
+    GameViewProbe::raceUnfocused(touched.view);
+    GameViewProbe::raceUnfocused(keyed.view);
     QVERIFY(touched.start());
     QVERIFY(keyed.start());
     QVERIFY(GameViewProbe::keyboardSteering(touched.view));
