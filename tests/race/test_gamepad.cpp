@@ -34,6 +34,7 @@ private slots:
     void controllerButtonsStandForTheirKeys_data();
     void controllerButtonsStandForTheirKeys();
     void driveHeldOnTwoDevices();
+    void startPausesAndGoesOnAndEastLeavesAPausedRace();
     void controllerPluggedInAndPulledOutMidRace();
     void leftTriggerReversesAndEastLeavesTheRace();
     void controllerWithoutAccelerometerSteersByItsStick();
@@ -231,6 +232,40 @@ void GamepadTest::leftTriggerReversesAndEastLeavesTheRace()
     race.run(1.0 / 60);
     QTRY_VERIFY(race.window.isNull());
     qInfo("backwards %.2f units in 3 s", moved);
+}
+
+// Start pauses the race and, pressed again, goes on, from where the truck stood; a paused race
+// reads the controller by itself, without a tick; the east button leaves a paused race.
+void GamepadTest::startPausesAndGoesOnAndEastLeavesAPausedRace()
+{
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    Race race(1);
+    QVERIFY(race.start());
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    race.run(1.0);
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    race.run(1.0 / 60);
+    QVERIFY(GameViewProbe::paused(race.view));
+    const btVector3 stood = race.position();
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, false);
+    race.run(1.0);
+    QVERIFY(GameViewProbe::paused(race.view));
+    QCOMPARE(race.position(), stood);
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    QTRY_VERIFY(!GameViewProbe::paused(race.view));
+    QCOMPARE(race.position(), stood);
+    race.run(0.5);
+    QVERIFY(race.position() != stood);
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, false);
+    race.run(1.0 / 60);
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    race.run(1.0 / 60);
+    QVERIFY(GameViewProbe::paused(race.view));
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
+    QTRY_VERIFY(race.window.isNull());
 }
 
 void GamepadTest::controllerPluggedInAndPulledOutMidRace()

@@ -1,10 +1,14 @@
 // A race that waits for its player, in a real view: a lap with a pause in it takes the lap's
 // time without the pause; Space, two seconds of the real clock, Space, and the truck and the
 // lap go on from where they stood, nothing drawn or stepped between; the held picture with
-// the pause screen over it; another window taking the focus, or the race's window hidden,
-// pauses the race until Space; and the race's laps told as it is left.
+// the pause screen over it; the engine heard, silent while paused and heard again; another
+// window taking the focus, or the race's window hidden, pauses the race until Space; and the
+// race's laps told as it is left.
 #include "autopilot.h"
+#include "enginesoundprobe.h"
+#include "pulseserver.h"
 #include "race.h"
+#include "soundcheck.h"
 #include "worldpilot.h"
 
 #include "world/laptiming.h"
@@ -15,7 +19,11 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
+
+const char *const committedEngine = SOUNDS_DIR "/engine.mp3";
 
 // Paint events the view receives, whoever asked for them.
 struct PaintCount : QObject
@@ -88,6 +96,7 @@ private slots:
     void lapWithAPauseReadsAsTheLapWithout();
     void pressWaitPressGoesOnWhereItStood();
     void pausedPictureHoldsWithThePauseScreen();
+    void engineFallsSilentWhilePaused();
     void anotherWindowTakingTheFocusPausesUntilSpace();
     void hiddenWindowPausesUntilSpace();
 };
@@ -217,6 +226,66 @@ void RacePauseTest::pausedPictureHoldsWithThePauseScreen()
     QVERIFY2(dark > 50, "no letters on the pause screen");
     QCOMPARE(differing(before, paused, outside), 0.0);
     QCOMPARE(differing(paused, later, paused.rect()), 0.0);
+}
+
+// The engine through a sound server of the test's own, recorded from its null sink: heard while
+// the race runs, silence while it is paused (the pipeline paused, no buffer reaching the sink,
+// its position standing), heard again once it goes on.
+void RacePauseTest::engineFallsSilentWhilePaused()
+{
+    PulseServer server;
+    QVERIFY(server.isReady());
+    EngineSoundFactories sound;
+    sound.location = committedEngine;
+    GameWindow game(true, 1, CarSettings(), sound);
+    QVERIFY(game.waitUntilRunning());
+    QTRY_VERIFY(GameViewProbe::startedInFull(game.view));
+    GstElement *pipeline = EngineSoundProbe::pipeline(game.view);
+    QTRY_VERIFY_WITH_TIMEOUT(positionSeconds(pipeline) > 0.3, 10000);
+
+    std::atomic<int> buffers{0};
+    GstPad *pad = gst_element_get_static_pad(EngineSoundProbe::sink(game.view), "sink");
+    QVERIFY(pad);
+    const gulong probe = gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *, gpointer counter) {
+            ++*static_cast<std::atomic<int> *>(counter);
+            return GST_PAD_PROBE_OK;
+        },
+        &buffers, nullptr);
+    auto heard = [&server](int milliseconds) {
+        MonitorRecording recording(server);
+        if (!recording.start())
+            return -1.0;
+        QTest::qWait(milliseconds);
+        return SoundAnalysis::rms(recording.stop());
+    };
+
+    const double running = heard(1000);
+    tap(game, Qt::Key_Space, QStringLiteral(" "));
+    QVERIFY(GameViewProbe::paused(game.view));
+    GstState state = GST_STATE_NULL;
+    QCOMPARE(gst_element_get_state(pipeline, &state, nullptr, 5 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
+    QCOMPARE(state, GST_STATE_PAUSED);
+    // What the sink still held has played out.
+    QTest::qWait(300);
+    const int buffersAtPause = buffers;
+    const double position = positionSeconds(pipeline);
+    const double paused = heard(1500);
+    QCOMPARE(int(buffers), buffersAtPause);
+    QCOMPARE(positionSeconds(pipeline), position);
+
+    tap(game, Qt::Key_Space, QStringLiteral(" "));
+    QCOMPARE(gst_element_get_state(pipeline, &state, nullptr, 5 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
+    QCOMPARE(state, GST_STATE_PLAYING);
+    const double goneOn = heard(1000);
+    gst_pad_remove_probe(pad, probe);
+    gst_object_unref(pad);
+    qInfo("rms %.4f racing, %.5f paused, %.4f going on; %d buffers to the sink", running, paused, goneOn, int(buffers));
+    QVERIFY2(running > 0.02, "the engine was not heard");
+    QVERIFY(paused < 0.0005);
+    QVERIFY2(goneOn > 0.02, "the engine was not heard again");
+    QVERIFY(buffers > buffersAtPause);
 }
 
 // Another window of the desktop made active: the race pauses, and stays paused when its
