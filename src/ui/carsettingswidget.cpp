@@ -36,6 +36,14 @@ carSettingsWidget::carSettingsWidget(TrackInfo *track, bool audio, QWidget *pare
     raceMessage->setAlignment(Qt::AlignCenter);
     raceMessage->setStyleSheet(QStringLiteral("background-color: #a00000; color: white; padding: 6px;"));
     raceMessage->hide();
+
+    lastRace = new QLabel(this);
+    lastRace->setObjectName(QStringLiteral("lastRace"));
+    lastRace->setAlignment(Qt::AlignCenter);
+    lastRace->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    lastRace->hide();
+    // Just above the buttons, one line high; hidden, it takes no room from the sliders.
+    verticalLayout->insertWidget(verticalLayout->count() - 1, lastRace);
     preloadRace();
 }
 
@@ -57,6 +65,7 @@ void carSettingsWidget::onApply()
         return;
     storeSliders(*this, *carSettings);
     raceMessage->hide();
+    lastRace->hide();
 
     QMainWindow *window = new QMainWindow(this, Qt::WindowFlags());
     setStackedWindow(window);
@@ -72,6 +81,7 @@ void carSettingsWidget::onApply()
     game->useRaceParts(std::move(parts));
     connect(window, &QObject::destroyed, this, &carSettingsWidget::preloadRace);
     connect(game, SIGNAL(raceNotStarted(QString)), this, SLOT(onRaceNotStarted(QString)));
+    connect(game, SIGNAL(raceEnded(QString)), this, SLOT(onRaceEnded(QString)));
     setStackedWindow(game);
     game->resize(800, 480);
     window->setCentralWidget(game);
@@ -107,4 +117,10 @@ void carSettingsWidget::onRaceNotStarted(const QString &message)
     raceMessage->setGeometry(0, 0, width(), raceMessage->heightForWidth(width()));
     raceMessage->show();
     raceMessage->raise();
+}
+
+void carSettingsWidget::onRaceEnded(const QString &laps)
+{
+    lastRace->setText(laps);
+    lastRace->show();
 }
