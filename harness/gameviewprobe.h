@@ -88,6 +88,10 @@ struct GameViewProbe
 
     // The race itself.
     static void tick(GLWidget *view) { view->paivita(); }
+    static bool paused(const GLWidget *view) { return view->pause->paused(); }
+    // Two races side by side take the keyboard, and the focus with it, from each other: a
+    // test that races both keeps them racing unfocused.
+    static void raceUnfocused(GLWidget *view) { view->pause->followFocus(false); }
     static const RaceWorld *raceWorld(const GLWidget *view) { return view->world.get(); }
     static btDiscreteDynamicsWorld *world(const GLWidget *view) { return view->world ? view->world->dynamicsWorld() : nullptr; }
     static btRaycastVehicle *vehicle(const GLWidget *view) { return view->world ? view->world->vehicle() : nullptr; }

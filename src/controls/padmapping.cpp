@@ -42,7 +42,7 @@ bool triggerHeld(int axis)
 bool PadControls::operator==(const PadControls &other) const
 {
     return drive == other.drive && brake == other.brake && reset == other.reset && restart == other.restart
-        && leave == other.leave && stickX == other.stickX && tilt == other.tilt;
+        && leave == other.leave && pause == other.pause && stickX == other.stickX && tilt == other.tilt;
 }
 
 PadControls padControls(const PadInputs &inputs)
@@ -52,7 +52,8 @@ PadControls padControls(const PadInputs &inputs)
     controls.brake = triggerHeld(inputs.leftTrigger) || inputs.west;
     controls.reset = inputs.north;
     controls.restart = inputs.back;
-    controls.leave = inputs.start;
+    controls.leave = inputs.east;
+    controls.pause = inputs.start;
     controls.stickX = inputs.leftX;
     if (inputs.hasAccel)
         controls.tilt = padTilt(inputs.accel);
@@ -67,6 +68,7 @@ PadControls mergePadControls(const PadControls &a, const PadControls &b)
     merged.reset = a.reset || b.reset;
     merged.restart = a.restart || b.restart;
     merged.leave = a.leave || b.leave;
+    merged.pause = a.pause || b.pause;
     merged.stickX = std::abs(b.stickX) > std::abs(a.stickX) ? b.stickX : a.stickX;
     merged.tilt = !a.tilt || (b.tilt && std::fabs(*b.tilt) > std::fabs(*a.tilt)) ? b.tilt : a.tilt;
     return merged;

@@ -33,6 +33,7 @@ struct PadControls
     bool reset = false;  // "r"
     bool restart = false;  // Backspace
     bool leave = false;  // Escape
+    bool pause = false;  // Space
     int stickX = 0;
     // How the controller is tilted, as the handset's sensor would read it (see padTilt);
     // none from a controller without an accelerometer.
@@ -42,7 +43,8 @@ struct PadControls
 };
 
 // The right trigger or the south button drives, the left trigger or the west button brakes,
-// north resets the track, Back (Select) starts afresh and Start leaves the race.
+// north resets the track, Back (Select) starts afresh, Start pauses the race and goes on, and east
+// leaves it.
 PadControls padControls(const PadInputs &inputs);
 
 // Two controllers at once: a key is held while either holds it, the stick pushed further

@@ -38,6 +38,8 @@ std::optional<Control> keyControl(int key, const QString &text)
         return Control::Ghost;
     if (key == Qt::Key_Backspace)
         return Control::Restart;
+    if (key == Qt::Key_Space || key == Qt::Key_Pause)
+        return Control::Pause;
     return std::nullopt;
 }
 
@@ -90,7 +92,8 @@ ControlSet RaceControls::reportPad(const PadControls &pad)
     ControlSet pressed;
     const std::pair<Control, bool> states[] = {
         {Control::Forward, pad.drive}, {Control::Back, pad.brake},
-        {Control::Reset, pad.reset}, {Control::Restart, pad.restart}, {Control::Leave, pad.leave}};
+        {Control::Reset, pad.reset}, {Control::Restart, pad.restart}, {Control::Leave, pad.leave},
+        {Control::Pause, pad.pause}};
     for (const auto &[control, on] : states) {
         if (!on)
             release(ControlSource::Pad, control);
@@ -111,6 +114,11 @@ void RaceControls::useGamepads(bool on)
     } else if (!gamepad) {
         gamepad = std::make_unique<Gamepad>();
     }
+}
+
+bool RaceControls::gamepadConnected() const
+{
+    return gamepad && gamepad->connected() > 0;
 }
 
 void RaceControls::useSensors(const QString &handsetFile, const QString &iioFolder)

@@ -31,7 +31,7 @@ enum class ControlSource { Keyboard, Pad, Touch };
 constexpr int controlSourceCount = 3;
 
 // What a source can hold. The first five are held for as long as the player holds them;
-// the last six act once, when they are pressed.
+// the last seven act once, when they are pressed.
 enum class Control {
     Forward,     // "w" or Up
     Brake,       // "p"
@@ -44,8 +44,9 @@ enum class Control {
     Map,         // "m": the track's map hidden or shown
     Ghost,       // "g": the record lap's ghost hidden or shown
     Restart,     // Backspace: a fresh start, the count and the lap from the beginning
+    Pause,       // Space or Pause: the race paused, or going on again
 };
-constexpr int controlCount = 11;
+constexpr int controlCount = 12;
 
 using ControlSet = std::bitset<controlCount>;
 
@@ -94,13 +95,17 @@ public:
     bool brakeHeld() const { return driveKeys().brake; }
 
     // The controllers' state, all of them read as one: "w" is the drive, Down the brake,
-    // "r" the reset, Backspace the fresh start and Escape the leave, each pressed or let go as the Pad source; the
-    // stick is kept for the steering. The newly pressed controls are returned.
+    // "r" the reset, Backspace the fresh start, Escape the leave and Space the pause, each pressed or
+    // let go as the Pad source; the stick is kept for the steering. The newly pressed controls are
+    // returned.
     ControlSet reportPad(const PadControls &pad);
 
     // The devices. Without a call to useGamepads(true) no controller is read; without a
     // call to useSensors the keys steer.
     void useGamepads(bool on);
+    bool readsGamepads() const { return gamepad != nullptr; }
+    // Whether a game controller is plugged in now.
+    bool gamepadConnected() const;
     // The handset's sensor at `handsetFile`, else the first accelerometer in the
     // Industrial I/O folder `iioFolder`, else a controller's tilt or the keys (see Steering).
     void useSensors(const QString &handsetFile, const QString &iioFolder);

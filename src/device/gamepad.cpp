@@ -153,6 +153,7 @@ void Gamepad::poll(long long now, std::vector<PadInputs> &inputs)
         read.south = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
         read.west = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_X);
         read.north = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
+        read.east = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
         read.start = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START);
         read.hasAccel = readAccelerometer(pad, read.accel);
         read.back = sdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_BACK);

@@ -11,6 +11,7 @@ struct PadInputs
     bool south = false;  // A on an Xbox layout, cross on a PlayStation one
     bool west = false;
     bool north = false;
+    bool east = false;  // B on an Xbox layout, circle on a PlayStation one
     bool start = false;
     // The controller's accelerometer, where it has one: m/s² in the controller's own axes
     // (x to the right, y out of its face, z towards the player), 9.8 away from the ground at

@@ -1,5 +1,6 @@
 #include "overlay/raceoverlay.h"
 
+#include "overlay/pausescreen.h"
 #include "overlay/racemap.h"
 #include "overlay/racetexts.h"
 #include "overlay/recordtexts.h"
@@ -8,14 +9,18 @@
 #include "world/laptiming.h"
 #include "world/trackinfo.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
 
+#include <algorithm>
+
 RaceOverlay::RaceOverlay(const QFont &figureFont, const QFont &captionFont, const TrackInfo *track)
     : figureGlyphs(figureFont, Qt::black), captionGlyphs(captionFont, captionInk), figureFont(figureFont),
-      countSign(figureFont)
+      countSign(figureFont), pauseTitleFont(figureFont), pauseFont(figureFont)
 {
+    pauseFont.setPixelSize(raceTextPixelSize * 3 / 4);
     if (track)
         raceMap = std::make_unique<RaceMap>(*track);
 }
@@ -42,6 +47,7 @@ void RaceOverlay::draw(QPainter &painter, const OverlayFrame &frame)
     drawMap(painter, frame);
     drawTexts(painter, frame);
     drawTouchControls(painter, frame);
+    drawPauseScreen(painter, frame);
 }
 
 void RaceOverlay::drawMap(QPainter &painter, const OverlayFrame &frame)
@@ -176,6 +182,14 @@ void RaceOverlay::drawTouchControls(QPainter &painter, const OverlayFrame &frame
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 120));
         switch (placed.control) {
+        case Control::Pause: {
+            // Two bars, as on every player's pause button.
+            const QPointF c = placed.place.center();
+            const double bar = placed.place.width() * 0.12, tall = placed.place.height() * 0.44;
+            painter.drawRect(QRectF(c.x() - 2 * bar, c.y() - tall / 2, bar, tall));
+            painter.drawRect(QRectF(c.x() + bar, c.y() - tall / 2, bar, tall));
+            break;
+        }
         case Control::Forward: painter.drawPath(arrow(placed.place, 0, -1)); break;
         case Control::Back: painter.drawPath(arrow(placed.place, 0, 1)); break;
         case Control::SteerLeft: painter.drawPath(arrow(placed.place, -1, 0)); break;
@@ -186,6 +200,54 @@ void RaceOverlay::drawTouchControls(QPainter &painter, const OverlayFrame &frame
             painter.drawText(placed.place, Qt::AlignCenter,
                              placed.control == Control::Reset ? QStringLiteral("r") : QStringLiteral("u"));
             break;
+        }
+    }
+    painter.restore();
+}
+
+// A pale panel over the held picture: "Paused" large, under it how to go on or leave, then the
+// race's laps, in two columns where one does not fit. Its texts are the painter's own, dark on
+// the pale panel, which needs no rims; they are drawn once a pause, not every frame.
+void RaceOverlay::drawPauseScreen(QPainter &painter, const OverlayFrame &frame)
+{
+    if (!frame.paused)
+        return;
+    const QRectF panel = pausePanel(QSizeF(frame.viewSize));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 0, 110), 2));
+    painter.setBrush(QColor(255, 255, 255, 190));
+    painter.drawRoundedRect(panel, 14, 14);
+
+    const QFontMetricsF lines(pauseFont);
+    const double lineHeight = lines.height() + 3;
+    double y = panel.top() + 10;
+    auto centred = [&](const QString &line) {
+        painter.drawText(QRectF(panel.left(), y, panel.width(), lineHeight), Qt::AlignCenter, line);
+        y += lineHeight;
+    };
+    painter.setPen(Qt::black);
+    painter.setFont(pauseTitleFont);
+    const double titleHeight = QFontMetricsF(pauseTitleFont).height() + 6;
+    painter.drawText(QRectF(panel.left(), y, panel.width(), titleHeight), Qt::AlignCenter, pausedTitle());
+    y += titleHeight;
+    painter.setFont(pauseFont);
+    painter.setPen(captionInk);
+    for (const QString &hint : pauseHints(frame.controllerPlugged, frame.touchControlsShown))
+        centred(hint);
+    if (!frame.lapLines.isEmpty()) {
+        y += lineHeight / 2;
+        painter.setPen(Qt::black);
+        centred(frame.lapLines.first());
+        const int laps = frame.lapLines.size() - 1;
+        const int rowsRoom = std::max(1, int((panel.bottom() - 6 - y) / lineHeight));
+        const int columns = laps > rowsRoom ? 2 : 1;
+        const int rows = std::max(1, (laps + columns - 1) / columns);
+        const double columnWidth = panel.width() / columns;
+        for (int i = 0; i < laps; ++i) {
+            const QRectF place(panel.left() + columnWidth * (i / rows), y + (i % rows) * lineHeight, columnWidth,
+                               lineHeight);
+            painter.drawText(place, Qt::AlignCenter, frame.lapLines[i + 1]);
         }
     }
     painter.restore();

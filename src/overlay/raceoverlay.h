@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QSize>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -47,6 +48,11 @@ struct OverlayFrame
     bool keysSteer = false;  // the touch controls then have steering zones
     ControlSet touchHeld;  // what the touch screen's fingers hold
     QString countText;  // the count at the start: "3", "2", "1", "go", or nothing
+    // A paused race: its pause screen says how to go on with what the player has in hand, and
+    // lists the race's laps.
+    bool paused = false;
+    bool controllerPlugged = false;
+    QStringList lapLines;
 };
 
 class RaceOverlay
@@ -73,8 +79,8 @@ public:
     // the frame rate goes on with its time so far.
     void moveToClock(qint64 oldNow, qint64 newNow) { frameClock.moveToClock(oldNow, newNow); }
 
-    // The map, the texts, the count and the touch controls, in that order, over what the
-    // painter holds.
+    // The map, the texts, the count, the touch controls and a paused race's screen, in that order,
+    // over what the painter holds.
     void draw(QPainter &painter, const OverlayFrame &frame);
 
     const Stopwatch &fpsClock() const { return frameClock; }
@@ -89,6 +95,7 @@ private:
     void drawRecordText(QPainter &painter, const OverlayFrame &frame);
     void drawGateTexts(QPainter &painter, const OverlayFrame &frame);
     void drawTouchControls(QPainter &painter, const OverlayFrame &frame);
+    void drawPauseScreen(QPainter &painter, const OverlayFrame &frame);
 
     // The texts' letters in their rims: the figures, and the bottom texts' captions.
     RimmedGlyphs figureGlyphs;
@@ -96,6 +103,9 @@ private:
     QFont figureFont;  // the splits' letters, drawn without a sheet
     // The count, large in the middle, in the figures' font.
     CountSign countSign;
+    // The pause screen's title and lines.
+    QFont pauseTitleFont;
+    QFont pauseFont;
     // The map in the corner, shown until "m" hides it.
     std::unique_ptr<RaceMap> raceMap;
     bool showsMap = true;

@@ -12,6 +12,8 @@ const double margin = 12;
 const double lapTextsRoom = 84;
 // The width the laps' count, the last of the bottom texts, keeps for itself.
 const double bottomTextsColumn = 120;
+// The pause button's top: clear of the frame rate's letters, whose baseline is at 30.
+const double pauseButtonTop = 40;
 
 } // namespace
 
@@ -47,10 +49,12 @@ TouchLayout touchLayout(QSizeF view, bool steeringZones)
     if (layout.reset.top() < map.bottom() && layout.reset.bottom() > map.top())
         restartRight = std::min(restartRight, map.left() - margin);
     layout.restart = QRectF(restartRight - touchButtonSize, layout.reset.top(), touchButtonSize, touchButtonSize);
+    // Far from both thumbs' pedals, so that no thumb pauses the race by chance.
+    layout.pause = QRectF(margin, pauseButtonTop, touchButtonSize, touchButtonSize);
     return layout;
 }
 
-std::array<PlacedControl, 7> placedControls(const TouchLayout &layout)
+std::array<PlacedControl, 8> placedControls(const TouchLayout &layout)
 {
     return {{{Control::Forward, layout.drive},
              {Control::Back, layout.brake},
@@ -58,7 +62,8 @@ std::array<PlacedControl, 7> placedControls(const TouchLayout &layout)
              {Control::SteerRight, layout.steerRight},
              {Control::Reset, layout.reset},
              {Control::Upright, layout.upright},
-             {Control::Restart, layout.restart}}};
+             {Control::Restart, layout.restart},
+             {Control::Pause, layout.pause}}};
 }
 
 std::optional<Control> touchedControl(const TouchLayout &layout, QPointF at)

@@ -4,8 +4,9 @@
 // 800 x 480 screen, whose 95 pixels are 9 mm): the drive pedal in the lower right corner, the
 // brake pedal at the left edge just above the lap texts, with the two steering zones beside
 // it where the keys steer, the small "r" and "u" buttons one over the other left of the
-// drive pedal (over it on a narrow view), and the fresh start's button left of "r", out of a
-// thumb's way to "r" and "u". Nothing lies over the texts along the bottom or
+// drive pedal (over it on a narrow view), the fresh start's button left of "r", out of a
+// thumb's way to "r" and "u", and the pause button in the top left corner under the frame
+// rate. Nothing lies over the texts along the bottom or
 // under the map in the top right corner; the "Close" button, across the middle of the view
 // when shown, lies over none of them on the handset's screen and larger ones (on a shorter
 // one it may cover some, and is pressed first).
@@ -30,6 +31,7 @@ struct TouchLayout
     QRectF reset;       // "r"
     QRectF upright;     // "u"
     QRectF restart;     // Backspace: a fresh start
+    QRectF pause;       // Space: the race paused
 };
 
 TouchLayout touchLayout(QSizeF view, bool steeringZones);
@@ -43,4 +45,4 @@ struct PlacedControl
     Control control;
     QRectF place;
 };
-std::array<PlacedControl, 7> placedControls(const TouchLayout &layout);
+std::array<PlacedControl, 8> placedControls(const TouchLayout &layout);

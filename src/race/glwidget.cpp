@@ -89,6 +89,10 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
     rateTimer = new QTimer(this);
     new LayoutPlace(this);
 
+    pause = std::make_unique<RacePause>(nullptr);
+    connect(pause.get(), &RacePause::padPollDue, this, [this] { pollWhilePaused(); });
+    connect(pause.get(), &RacePause::applicationLeft, this, [this] { pauseForFocus(); });
+
     useAccelerometerFile(QString::fromLatin1(accelerometerPath));
     useTickClock(monotonicNanoseconds);
     useShaderTexts(vertexShaderText, fragmentShaderText);
@@ -104,7 +108,9 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
 
 void GLWidget::useTickClock(std::function<qint64()> clock)
 {
-    const qint64 before = driveTick.useClock(std::move(clock));
+    // The race's clock is this one less the race's pauses.
+    const qint64 before = pause->useClock(std::move(clock));
+    driveTick.useClock([this] { return pause->now(); });
     // A lap or a frame count already running goes on with its time so far.
     lapTimer.lapClock.moveToClock(before, driveTick.lastTick);
     countdown.moveToClock(before, driveTick.lastTick);

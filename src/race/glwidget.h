@@ -10,6 +10,7 @@
 #include "world/countdown.h"
 #include "world/laptimer.h"
 #include "overlay/raceoverlay.h"
+#include "race/racepause.h"
 #include "race/racesetup.h"
 #include "race/racestart.h"
 #include "race/racetouch.h"
@@ -78,6 +79,9 @@ signals:
     void raceNotStarted(const QString &message);
     // The race is on the screen: its first frame is drawn. Sent once, from the event loop.
     void raceStarted();
+    // The race has ended with these laps, in a line for the player ("Last race: 3 laps, best
+    // 28.933 (record 27.501)"). Sent once, as the race is left, by a race that had started.
+    void raceEnded(const QString &laps);
 
 protected:
     bool event(QEvent *event) override;
@@ -110,6 +114,13 @@ private:
     void releaseControl(ControlSource source, Control control);
     void releaseControls(ControlSource source);
     void act(Control control);
+    // The race paused and going on (glwidget_pause.cpp): the tick, the engine sound and the
+    // race's clock stop, and start again where they stood.
+    void pauseRace();
+    void pauseForFocus();  // the player has turned away from the race
+    void goOn();
+    void pollWhilePaused();
+    void reportLaps();
     void readControls(qint64 now);
     void drawAtPlaces(ObjModel *model, const btTransform *places, int count, float view[16]);
     void drawTruckBody(const btTransform &chassis, const btQuaternion &orientation,
@@ -183,6 +194,9 @@ private:
 
     // The track's record and the ghost truck driving its lap.
     std::unique_ptr<RaceRecords> records;
+
+    // The race's clock less its pauses, and what a pause holds until the race goes on.
+    std::unique_ptr<RacePause> pause;
 
     void startAfterFirstFrame();
 };

@@ -37,9 +37,12 @@ void GLWidget::releaseControls(ControlSource source)
     controls.releaseAll(source);
 }
 
-// The acting controls; the held ones act through the tick.
+// The acting controls; the held ones act through the tick. A paused race only goes on or
+// ends: the world stays as the pause found it.
 void GLWidget::act(Control control)
 {
+    if (pause->paused() && control != Control::Pause && control != Control::Leave)
+        return;
     switch (control) {
     case Control::Reset: resetTrack(); break;
     case Control::Upright: rightTruck(); break;
@@ -47,6 +50,7 @@ void GLWidget::act(Control control)
     case Control::Map: overlay->toggleMap(); break;
     case Control::Ghost: records->toggleGhost(); break;
     case Control::Restart: restartRace(); break;
+    case Control::Pause: pause->paused() ? goOn() : pauseRace(); break;
     default: break;
     }
 }
@@ -58,14 +62,15 @@ void GLWidget::readControls(qint64 now)
     const ControlSet pressed = controls.poll(now);
     const float speed = world ? world->speedKmh() : 0.0f;
     driveTick.steerBy(controls.tilt(driveTick.accelX, speed, double(now - driveTick.lastTick) * 1e-9));
-    for (Control control : {Control::Reset, Control::Restart, Control::Upright, Control::Leave})
+    for (Control control : {Control::Reset, Control::Restart, Control::Upright, Control::Pause, Control::Leave})
         if (pressed.test(controlBit(control)))
             act(control);
 }
 
 // The handset's keys ("w", "p", "r") and the desktop's (Up drives as "w", Down or "s" brakes
 // and then reverses, "u" rights the truck, "m" hides or shows the map, "g" the ghost, Backspace
-// starts afresh, Escape closes the race as Close does, and Left, Right, "a" and "d" steer where no sensor does). Auto-repeat
+// starts afresh, Space or Pause pauses the race and goes on, Escape closes the race as Close
+// does, and Left, Right, "a" and "d" steer where no sensor does). Auto-repeat
 // changes nothing.
 void GLWidget::keyPressEvent(QKeyEvent *event)
 {

@@ -6,6 +6,7 @@
 #include "world/trackinfo.h"
 #include "gfx/chasecamera.h"
 #include "world/laptiming.h"
+#include "world/racelaps.h"
 #include "world/raceworld.h"
 #include "gfx/meshcells.h"
 #include "gfx/objmodel.h"
@@ -84,8 +85,9 @@ void GLWidget::paintEvent(QPaintEvent *)
     // Blended over the opaque picture, so after all of it.
     drawGhost(view);
 
-    // Frames actually drawn, for the rate on screen.
-    overlay->countFrame(driveTick.tickClock());
+    // Frames actually drawn, for the rate on screen; a paused race's held picture is none.
+    if (!pause->paused())
+        overlay->countFrame(driveTick.tickClock());
     gl->glDisable(GL_DEPTH_TEST);
     // The painter's text shaders read only their own attributes; none of the models' arrays
     // stays switched on behind them.
@@ -184,5 +186,10 @@ OverlayFrame GLWidget::overlayFrame() const
     frame.keysSteer = controls.keysSteer();
     for (int i = 0; i < controlCount; ++i)
         frame.touchHeld.set(size_t(i), controls.heldBy(ControlSource::Touch, Control(i)));
+    frame.paused = pause->paused();
+    if (frame.paused) {
+        frame.controllerPlugged = controls.gamepadConnected();
+        frame.lapLines = lapListLines(lapTimer.laps, frame.recordMs);
+    }
     return frame;
 }

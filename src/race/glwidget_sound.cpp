@@ -17,6 +17,9 @@ int GLWidget::engineBusWatch(GstBus *bus, GstMessage *message, void *)
 
 void GLWidget::hideGame()
 {
+    // Its window hidden as it goes does not pause it.
+    pause->end();
+    reportLaps();
     if (audioEnabled && engineSound)
         engineSound->stop();
     if (QWidget *window = parentWidget())

@@ -11,6 +11,11 @@
 
 void GLWidget::paivita()
 {
+    // A paused race neither steps nor draws; it only listens for the button that goes on.
+    if (pause->paused()) {
+        pollWhilePaused();
+        return;
+    }
     const qint64 now = driveTick.tickClock();
     readControls(now);
     driveTick.lastTick = now;

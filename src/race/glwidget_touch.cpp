@@ -4,6 +4,8 @@
 // "Close", and the controls are never shown for it.
 #include "race/glwidget.h"
 
+#include "overlay/pausescreen.h"
+
 #include <QPushButton>
 #include <QTouchEvent>
 
@@ -20,6 +22,12 @@ bool GLWidget::event(QEvent *event)
         takeTouchActions();
         releaseControls(ControlSource::Touch);
         return true;
+    // The player has turned to another window, or the race's window is hidden or minimised:
+    // the race waits for them.
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        pauseForFocus();
+        return QGLWidget::event(event);
     default:
         return QGLWidget::event(event);
     }
@@ -30,7 +38,9 @@ void GLWidget::takeTouch(QTouchEvent *event)
     const bool controlsWereShown = touch.controlsShown();
     // "Close" lies over the controls while it is shown.
     const QRect closeArea = closeButton->isVisible() ? closeButton->geometry() : QRect();
-    if (!touch.take(*event, size(), controls.keysSteer(), closeArea)) {
+    // A paused race goes on for a touch on its pause screen.
+    const QRectF goOnArea = pause->paused() ? pausePanel(QSizeF(size())) : QRectF();
+    if (!touch.take(*event, size(), controls.keysSteer(), closeArea, goOnArea)) {
         event->ignore();
         return;
     }

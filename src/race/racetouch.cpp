@@ -4,7 +4,8 @@
 
 #include <QTouchEvent>
 
-bool RaceTouch::take(const QTouchEvent &event, QSizeF viewSize, bool keysSteer, const QRect &closeArea)
+bool RaceTouch::take(const QTouchEvent &event, QSizeF viewSize, bool keysSteer, const QRect &closeArea,
+                     const QRectF &goOnArea)
 {
     pending.clear();
     if (!event.device() || event.device()->type() != QTouchDevice::TouchScreen)
@@ -15,6 +16,8 @@ bool RaceTouch::take(const QTouchEvent &event, QSizeF viewSize, bool keysSteer, 
         TouchTarget target;
         if (closeArea.contains(point.pos().toPoint()))
             target.kind = TouchTarget::OnClose;
+        else if (goOnArea.contains(point.pos()))
+            target = {TouchTarget::OnControl, Control::Pause};
         else if (const std::optional<Control> control = touchedControl(layout, point.pos()))
             target = {TouchTarget::OnControl, *control};
         switch (point.state()) {

@@ -6,6 +6,7 @@
 #include "controls/touchfingers.h"
 
 #include <QRect>
+#include <QRectF>
 #include <QSizeF>
 
 #include <vector>
@@ -17,9 +18,11 @@ class RaceTouch
 public:
     // A touch screen's touch on a view of `viewSize`, with steering zones where the keys
     // steer and the visible "Close" button at `closeArea` (empty while it is hidden), which
-    // lies over the controls: true, with its actions. A touchpad's touches move the pointer,
-    // not the truck: false, and no actions.
-    bool take(const QTouchEvent &event, QSizeF viewSize, bool keysSteer, const QRect &closeArea);
+    // lies over the controls: true, with its actions. A touch on `goOnArea` (a paused race's
+    // screen; empty while racing) presses Pause. A touchpad's touches move the pointer, not
+    // the truck: false, and no actions.
+    bool take(const QTouchEvent &event, QSizeF viewSize, bool keysSteer, const QRect &closeArea,
+              const QRectF &goOnArea = QRectF());
     // The system took the touch away: every finger lets go.
     void cancel();
 

@@ -42,6 +42,16 @@ void EngineSound::stop()
     sound.stop();
 }
 
+void EngineSound::pause()
+{
+    sound.pause();
+}
+
+void EngineSound::goOn()
+{
+    sound.play();
+}
+
 void EngineSound::takeMessages(GstBus *bus, GstMessage *message)
 {
     sound.takeMessages(bus, message);

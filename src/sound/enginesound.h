@@ -33,6 +33,9 @@ public:
     // From the beginning of the file again.
     void replay();
     void stop();
+    // Silent where it is, its pipeline paused, and playing on from there.
+    void pause();
+    void goOn();
     void takeMessages(GstBus *bus, GstMessage *message);
 
     GstElement *enginePipeline() const { return sound.pipeline(); }

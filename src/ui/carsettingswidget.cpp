@@ -38,6 +38,14 @@ carSettingsWidget::carSettingsWidget(TrackInfo *track, bool audio, QWidget *pare
     raceMessage->setAlignment(Qt::AlignCenter);
     raceMessage->setStyleSheet(QStringLiteral("background-color: #a00000; color: white; padding: 6px;"));
     raceMessage->hide();
+
+    lastRace = new QLabel(this);
+    lastRace->setObjectName(QStringLiteral("lastRace"));
+    lastRace->setAlignment(Qt::AlignCenter);
+    lastRace->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    lastRace->hide();
+    // Just above the buttons, one line high; hidden, it takes no room from the sliders.
+    verticalLayout->insertWidget(verticalLayout->count() - 1, lastRace);
     preloadRace();
 }
 
@@ -59,6 +67,7 @@ void carSettingsWidget::onApply()
         return;
     storeSliders(*this, *carSettings);
     raceMessage->hide();
+    lastRace->hide();
 
     QMainWindow *window = new QMainWindow(this, Qt::WindowFlags());
     setStackedWindow(window);
@@ -81,6 +90,7 @@ void carSettingsWidget::onApply()
         connect(game, &GLWidget::raceStarted, this, [tuning = *carSettings, track = trackInfo->number] {
             RecordStore(playerRecordsFolder()).keepTuning(track, tuning, 500);
         });
+    connect(game, SIGNAL(raceEnded(QString)), this, SLOT(onRaceEnded(QString)));
     setStackedWindow(game);
     game->resize(800, 480);
     window->setCentralWidget(game);
@@ -131,4 +141,10 @@ void carSettingsWidget::onRaceNotStarted(const QString &message)
     raceMessage->setGeometry(0, 0, width(), raceMessage->heightForWidth(width()));
     raceMessage->show();
     raceMessage->raise();
+}
+
+void carSettingsWidget::onRaceEnded(const QString &laps)
+{
+    lastRace->setText(laps);
+    lastRace->show();
 }

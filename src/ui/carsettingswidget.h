@@ -30,12 +30,16 @@ public:
     // Why the last Apply did not start a race; hidden until one fails, and again at the
     // next Apply. It lies over the form and takes no room in its layout.
     QLabel *raceMessage = nullptr;
+    // The laps of the race left last, in one line above the buttons ("Last race: 3 laps, best
+    // 28.933 (record 27.501)"); hidden before the first race ends and from each Apply on.
+    QLabel *lastRace = nullptr;
 
 public slots:
     void onApply();
     void onDefaults();
     void onBack();
     void onRaceNotStarted(const QString &message);
+    void onRaceEnded(const QString &laps);
 
 private:
     // Starts making the next race's models and letters, for this screen's track.

@@ -37,6 +37,7 @@ std::optional<int> LapTimer::timeLap(const btVector3 &position, qint64 stepTime)
     completedGateMs = lapGateMs;
     bestLapMs = bestLapAfter(bestLapMs, lapMs);
     lapsCompleted += 1;
+    laps.add(lapMs);
     return lapMs;
 }
 

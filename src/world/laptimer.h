@@ -2,6 +2,7 @@
 
 #include "world/gameclock.h"
 #include "world/lapgates.h"
+#include "world/racelaps.h"
 
 #include <LinearMath/btVector3.h>
 
@@ -18,10 +19,10 @@ struct GatePassing
     qint64 at = 0;
 };
 
-// A race's laps: the lap clock, the best lap and the laps completed, and the running lap's
-// gates with the lap's time at each one passed. The gates are run at every step of the world,
-// at the time that step stands for, so a lap's time does not depend on how the frames fell
-// around it.
+// A race's laps: the lap clock, the best lap and the laps completed with each one's time, and
+// the running lap's gates with the lap's time at each one passed. The gates are run at every
+// step of the world, at the time that step stands for, so a lap's time does not depend on how
+// the frames fell around it.
 struct LapTimer
 {
     // The gates of the track the race is run on (trackGates); without any no lap ever ends.
@@ -41,6 +42,7 @@ struct LapTimer
     std::optional<int> bestLapMs;  // none until the first lap is completed
     int lapsCompleted = 0;         // in this race
     int lapsEnded = 0;             // counted or not: the lap clock restarted at the finish
+    RaceLaps laps;                 // the counted laps' times
     LapGates gates;
     std::vector<int> gateMs;                  // the running lap's time at each gate passed, -1 before
     std::vector<int> completedGateMs;         // the same for the lap last completed

@@ -34,8 +34,9 @@ private slots:
     void controllerButtonsStandForTheirKeys_data();
     void controllerButtonsStandForTheirKeys();
     void driveHeldOnTwoDevices();
+    void startPausesAndGoesOnAndEastLeavesAPausedRace();
     void controllerPluggedInAndPulledOutMidRace();
-    void leftTriggerReversesAndStartLeavesTheRace();
+    void leftTriggerReversesAndEastLeavesTheRace();
     void controllerWithoutAccelerometerSteersByItsStick();
     void controllerLapsEachTrack_data() { addTracksToLap(); }
     void controllerLapsEachTrack();
@@ -120,7 +121,8 @@ void GamepadTest::controllerButtonsStandForTheirKeys_data()
     QTest::newRow("left trigger: Down") << -1 - int(SDL_CONTROLLER_AXIS_TRIGGERLEFT) << int(Control::Back);
     QTest::newRow("west button: Down") << int(SDL_CONTROLLER_BUTTON_X) << int(Control::Back);
     QTest::newRow("north button: r") << int(SDL_CONTROLLER_BUTTON_Y) << int(Control::Reset);
-    QTest::newRow("Start: Escape") << int(SDL_CONTROLLER_BUTTON_START) << int(Control::Leave);
+    QTest::newRow("east button: Escape") << int(SDL_CONTROLLER_BUTTON_B) << int(Control::Leave);
+    QTest::newRow("Start: Space") << int(SDL_CONTROLLER_BUTTON_START) << int(Control::Pause);
 }
 
 // Held over many ticks, a button holds its key's control and nothing else, and acts once;
@@ -208,9 +210,9 @@ void GamepadTest::driveHeldOnTwoDevices()
     QVERIFY(!GameViewProbe::forwardHeld(race.view));
 }
 
-// The left trigger stands for Down, which reverses a truck that has stopped, and Start for
-// Escape, which ends the race as its Close button does.
-void GamepadTest::leftTriggerReversesAndStartLeavesTheRace()
+// The left trigger stands for Down, which reverses a truck that has stopped, and the east
+// button for Escape, which ends the race as its Close button does.
+void GamepadTest::leftTriggerReversesAndEastLeavesTheRace()
 {
     Race race(1);
     QVERIFY(race.start());
@@ -226,10 +228,44 @@ void GamepadTest::leftTriggerReversesAndStartLeavesTheRace()
     pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
     race.run(0.5);
 
-    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
     race.run(1.0 / 60);
     QTRY_VERIFY(race.window.isNull());
     qInfo("backwards %.2f units in 3 s", moved);
+}
+
+// Start pauses the race and, pressed again, goes on, from where the truck stood; a paused race
+// reads the controller by itself, without a tick; the east button leaves a paused race.
+void GamepadTest::startPausesAndGoesOnAndEastLeavesAPausedRace()
+{
+    VirtualPad pad;
+    QVERIFY2(pad.plugIn(), SDL_GetError());
+    Race race(1);
+    QVERIFY(race.start());
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    race.run(1.0);
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    race.run(1.0 / 60);
+    QVERIFY(GameViewProbe::paused(race.view));
+    const btVector3 stood = race.position();
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, false);
+    race.run(1.0);
+    QVERIFY(GameViewProbe::paused(race.view));
+    QCOMPARE(race.position(), stood);
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    QTRY_VERIFY(!GameViewProbe::paused(race.view));
+    QCOMPARE(race.position(), stood);
+    race.run(0.5);
+    QVERIFY(race.position() != stood);
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, false);
+    race.run(1.0 / 60);
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    race.run(1.0 / 60);
+    QVERIFY(GameViewProbe::paused(race.view));
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
+    QTRY_VERIFY(race.window.isNull());
 }
 
 void GamepadTest::controllerPluggedInAndPulledOutMidRace()

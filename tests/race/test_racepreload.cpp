@@ -149,8 +149,10 @@ void RacePreloadTest::aRaceBesideAnotherDrawsInAContextOfItsOwn()
         QCOMPARE(first.view->context()->contextHandle(), kept);
         QVERIFY(second.view->context()->contextHandle() != kept);
         GameWindow *games[2] = {&first, &second};
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2; ++i) {
             games[i]->view->useTickClock([&clocks, i] { return clocks[i]; });
+            GameViewProbe::raceUnfocused(games[i]->view);
+        }
         for (int i = 0; i < 2; ++i) {
             QVERIFY(games[i]->waitUntilRunning());
             frames[i] = frameAfterHalfASecond(games[i]->view, clocks[i]);

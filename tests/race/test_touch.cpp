@@ -2,9 +2,10 @@
 // pedal drives, the brake pedal reverses at a stop, a steering zone with the drive turns as
 // the arrow key does, sliding off the pedal lets go, a cancelled touch lets go of everything,
 // a tap elsewhere shows and hides "Close" and a tap on it ends the race, a mouse click keeps
-// the handset's way, and a lap of every track is driven by touch alone.
+// the handset's way, the pause button pauses and a tap on the pause screen goes on, and a lap of every track is driven by touch alone.
 #include "autopilot.h"
 
+#include "overlay/pausescreen.h"
 #include "overlay/touchlayout.h"
 
 #include <QTouchEvent>
@@ -96,6 +97,7 @@ private slots:
     void tapsElsewhereToggleCloseAndCloseEndsTheRace();
     void controlsAreDrawnFromTheFirstTouchOn();
     void mouseClickKeepsTheHandsetsWay();
+    void pauseButtonPausesAndATouchOnThePauseScreenGoesOn();
     void lapOfEachTrackByTouchAlone_data() { addTracksToLap(); }
     void lapOfEachTrackByTouchAlone();
 };
@@ -144,6 +146,8 @@ void TouchTest::driveAndASteeringZoneTurnAsTheArrowKeys()
 {
     QFETCH(bool, left);
     Race touched(1), keyed(1);
+    GameViewProbe::raceUnfocused(touched.view);
+    GameViewProbe::raceUnfocused(keyed.view);
     QVERIFY(touched.start());
     QVERIFY(keyed.start());
     QVERIFY(GameViewProbe::keyboardSteering(touched.view));
@@ -321,6 +325,44 @@ void TouchTest::mouseClickKeepsTheHandsetsWay()
     QTest::mouseClick(race.handle(), Qt::LeftButton, Qt::NoModifier, race.inWindow(race.view, drive));
     QVERIFY(!GameViewProbe::closeShown(race.view));
     QVERIFY(!GameViewProbe::touchControlsShown(race.view));
+}
+
+// The pause button in the top left corner pauses the race: the truck driven by the pedal
+// stands, a tap on a pedal outside the pause screen neither goes on nor moves it, a tap on
+// the pause screen goes on; paused again, "Close" still ends the race.
+void TouchTest::pauseButtonPausesAndATouchOnThePauseScreenGoesOn()
+{
+    Race race(1);
+    QVERIFY(race.start());
+    race.run(1);
+    Fingers fingers(race.view);
+    const TouchLayout layout = layoutOf(race.view);
+    fingers.press(0, layout.drive.center());
+    race.run(1);
+    fingers.tap(layout.pause.center());
+    QVERIFY(GameViewProbe::paused(race.view));
+    fingers.release(0);
+    const btVector3 stood = race.position();
+    fingers.tap(layout.brake.center());
+    race.run(1);
+    QVERIFY(GameViewProbe::paused(race.view));
+    QCOMPARE(race.position(), stood);
+
+    const QRectF screen = pausePanel(QSizeF(race.view->size()));
+    fingers.tap(screen.center());
+    QVERIFY(!GameViewProbe::paused(race.view));
+    race.run(0.5);
+    QVERIFY(race.position() != stood);
+
+    fingers.tap(layout.pause.center());
+    QVERIFY(GameViewProbe::paused(race.view));
+    // A tap beside the pause screen, under the pause button, shows Close, which lies over the
+    // screen, and a tap on it leaves.
+    fingers.tap(QPointF(layout.pause.center().x(), (layout.pause.bottom() + layout.brake.top()) / 2));
+    QPushButton *close = GameViewProbe::closeButton(race.view);
+    QVERIFY(close->isVisible());
+    fingers.tap(QRectF(close->geometry()).center());
+    QTRY_VERIFY(race.window.isNull());
 }
 
 // The road follower's decisions as two thumbs give them: the right one on the drive pedal up

@@ -131,7 +131,8 @@ void PadMenusTest::walkTo(QWidget *screen, const QList<QWidget *> &order, QWidge
     QFAIL(qPrintable(target->objectName() + QStringLiteral(" never focused")));
 }
 
-// Menu, Audio off, Track 2, a slider moved, Apply, a race left with Start, Back to Menu,
+// Menu, Audio off, Track 2, a slider moved, Apply, a race paused with Start and left with
+// east, Back to Menu,
 // Help, Close, Exit Game: no key, no click, only the controller.
 void PadMenusTest::wholeGameByTheControllerAlone()
 {
@@ -196,11 +197,20 @@ void PadMenusTest::wholeGameByTheControllerAlone()
     QTest::qWait(500);
     QCOMPARE(navigator()->reads(), readsBefore);
 
+    // Start pauses the race, and east leaves it.
     pad.setButton(SDL_CONTROLLER_BUTTON_START, true);
+    QTRY_VERIFY_WITH_TIMEOUT(GameViewProbe::paused(view), 20000);
+    pad.setButton(SDL_CONTROLLER_BUTTON_START, false);
+    QTest::qWait(300);
+    QVERIFY(race && GameViewProbe::paused(view));
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
     QTRY_VERIFY_WITH_TIMEOUT(race.isNull(), 20000);
     QVERIFY(settings && settings->isVisible());
     QTRY_COMPARE(navigator()->readEvery(), int(PadNavigator::readEveryWithPad));
-    pad.setButton(SDL_CONTROLLER_BUTTON_START, false);
+    // The east button still held from the race goes back nowhere until it is let go.
+    QTest::qWait(300);
+    QVERIFY(settings && settings->isVisible());
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, false);
     QVERIFY(seen());
     QCOMPARE(settings->sBreak->value(), 201);
 

@@ -86,7 +86,9 @@ QString settingsOutOfSight(carSettingsWidget *settings)
     const QRect screen = settings->screen()->geometry();
     QList<QWidget *> shown;
     for (QWidget *widget : settings->findChildren<QWidget *>())
-        if ((qobject_cast<QLabel *>(widget) || qobject_cast<QSlider *>(widget)) && widget->objectName() != QLatin1String("raceMessage"))
+        // The failed race's banner and the last race's line are the screen's, not the form's.
+        if ((qobject_cast<QLabel *>(widget) || qobject_cast<QSlider *>(widget)) && widget->objectName() != QLatin1String("raceMessage")
+            && widget->objectName() != QLatin1String("lastRace"))
             shown << widget;
     if (shown.size() != 18 + 15)
         return QStringLiteral("%1 labels and sliders").arg(shown.size());

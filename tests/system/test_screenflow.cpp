@@ -2,6 +2,7 @@
 #include "resident.h"
 #include "world/carsettings.h"
 #include "windows/stackedwindow.h"
+#include "world/laptiming.h"
 #include "world/trackinfo.h"
 #include "race/glwidget.h"
 #include "gameviewprobe.h"
@@ -142,6 +143,7 @@ private slots:
     void applyOpensAGameThatBorrowsTheRecords();
     void closingTheGameKeepsTheSlidersAndApplyStartsAnother();
     void aClosedRaceOutlivesTheRecordsItWasGiven();
+    void aRaceLeftShowsItsLapsUntilTheNextRaceStarts();
     void defaultsRestoresEverySlider();
     void audioBoxReachesOnlyLaterScreens();
     void helpOpensAFreshScreenEachTimeAndCloseLetsItGo();
@@ -371,6 +373,59 @@ void ScreenFlowTest::aClosedRaceOutlivesTheRecordsItWasGiven()
     }
 }
 
+// A race left by Escape with two laps driven: the settings screen says so in a line above its
+// buttons, with the best of them, until Apply starts the next race; that one, left without a
+// lap, says that too.
+void ScreenFlowTest::aRaceLeftShowsItsLapsUntilTheNextRaceStarts()
+{
+    click(menu->lbutton1);
+    carSettingsWidget *settings = directChildren<carSettingsWidget>(menu).value(0);
+    QVERIFY(settings);
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QLabel *line = settings->findChild<QLabel *>(QStringLiteral("lastRace"));
+    QVERIFY(line);
+    QVERIFY(!line->isVisible());
+
+    auto race = [settings] {
+        click(settings->applyButton);
+        QMainWindow *window = directChildren<QMainWindow>(settings).value(0);
+        GLWidget *view = window ? qobject_cast<GLWidget *>(window->centralWidget()) : nullptr;
+        return QTest::qWaitFor([view] { return view && GameViewProbe::ticking(view); }) ? view : nullptr;
+    };
+    auto leave = [settings](GLWidget *view) {
+        QPointer<QWidget> window = view->window();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &escape);
+        return QTest::qWaitFor([&window] { return window.isNull(); });
+    };
+
+    GLWidget *view = race();
+    QVERIFY(view);
+    // Past the count, two laps through the gates where the truck stands, at the start, a
+    // moment apart.
+    QVERIFY(QTest::qWaitFor([view] { return GameViewProbe::lapClockRunning(view); }, 15000));
+    for (int lap = 0; lap < 2; ++lap) {
+        QTest::qWait(150 + 100 * lap);
+        GameViewProbe::passGates(view);
+        GameViewProbe::runGates(view);
+    }
+    QCOMPARE(GameViewProbe::lapsCompleted(view), 2);
+    const int best = *GameViewProbe::bestLapMs(view);
+    QVERIFY(leave(view));
+    QVERIFY(line->isVisible());
+    const QString twoLaps = line->text();
+    QVERIFY2(twoLaps.startsWith(QStringLiteral("Last race: 2 laps, best %1").arg(lapTimeText(best))), qPrintable(twoLaps));
+    QVERIFY(line->geometry().bottom() < settings->applyButton->geometry().top());
+    QVERIFY(line->width() >= line->sizeHint().width());
+
+    view = race();
+    QVERIFY(view);
+    QVERIFY(!line->isVisible());
+    QVERIFY(leave(view));
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("Last race: no lap completed"));
+}
+
 void ScreenFlowTest::defaultsRestoresEverySlider()
 {
     click(menu->lbutton1);
@@ -492,6 +547,10 @@ void ScreenFlowTest::everySettingsLabelShowsInFull()
     // The form's eighteen; the banner for a race that could not start is hidden here.
     QList<QLabel *> labels = settings->findChildren<QLabel *>();
     labels.removeAll(settings->findChild<QLabel *>(QStringLiteral("raceMessage")));
+    // And the line about the last race, before any race.
+    QLabel *lastRace = settings->findChild<QLabel *>(QStringLiteral("lastRace"));
+    QVERIFY(lastRace && lastRace->isHidden());
+    labels.removeAll(lastRace);
     QCOMPARE(labels.size(), 18);
     for (QLabel *label : labels) {
         // The text laid out as the label lays it out, on one line or, where the label

@@ -2,8 +2,9 @@
 // to the same game on the X display of the same size (1440 x 720, the display this test is
 // given): the menu fills the compositor's output as it fills the X screen, its texts the
 // same height; then on Wayland alone, only with keys typed on the compositor's keyboard,
-// the settings screen, a race whose frames show the track and move while "w" is held,
-// Escape back twice and Exit Game, ending with 0. An X display is announced to the Wayland
+// the settings screen, a race whose frames show the track and move while "w" is held, a
+// second game taking the focus, which pauses the race until Space, Escape back twice and Exit
+// Game, ending with 0. An X display is announced to the Wayland
 // game throughout, and nothing of it may connect there. The same menu once more with the
 // output scaled by 2, as a phone's compositor scales it.
 #include "headlesscompositor.h"
@@ -155,6 +156,15 @@ bool raceScreen(const QImage &shot)
         && share(shot, truck, [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90; }) > 0.01;
 }
 
+// A paused race: its pale pause screen across the middle, above the truck.
+bool pausedScreen(const QImage &shot)
+{
+    if (shot.isNull())
+        return false;
+    const QRect middle(shot.width() * 2 / 5, shot.height() * 3 / 20, shot.width() / 5, shot.height() / 4);
+    return share(shot, middle, [](QRgb p) { return QColor(p).lightness() > 170; }) > 0.9;
+}
+
 // Looks again and again, for up to 60 s, until the picture is what is waited for.
 QImage waitForShot(const std::function<QImage()> &look, const std::function<bool(const QImage &, const QImage &)> &wanted)
 {
@@ -303,6 +313,36 @@ void WaylandTest::keysLeadThroughARaceAndOut()
           100 * groundShare, 100 * moved);
     QVERIFY(groundShare > 0.9);
     QVERIFY2(moved > 0.1, "the race's frames did not move while \"w\" was held");
+    QVERIFY(!pausedScreen(driven));
+
+    // A second game's window takes the focus, and goes: the race has paused by itself and
+    // waits, "w" held or not, until Space.
+    {
+        QProcess other;
+        QProcessEnvironment environment = game->processEnvironment();
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QStringLiteral(TARVOLA_GAME), QStringList());
+        QVERIFY(other.waitForStarted(10000));
+        QVERIFY2(!waitForShot(look, settledMenu).isNull(), "the second game's menu did not come up");
+        other.terminate();
+        QVERIFY(other.waitForFinished(30000));
+    }
+    const QImage paused = waitForShot(look, pausedScreen);
+    QVERIFY2(!paused.isNull(), "the race did not pause when another window took the focus");
+    QVERIFY(compositor->type({QStringLiteral("-P"), QStringLiteral("w"), QStringLiteral("-s"), QStringLiteral("1500"),
+                              QStringLiteral("-p"), QStringLiteral("w")}));
+    const QImage stillPaused = waylandShot();
+    const double movedPaused = differing(paused, stillPaused, scene, 24);
+    QVERIFY(compositor->type({QStringLiteral("-k"), QStringLiteral("space")}));
+    QVERIFY(compositor->type({QStringLiteral("-P"), QStringLiteral("w"), QStringLiteral("-s"), QStringLiteral("1500"),
+                              QStringLiteral("-p"), QStringLiteral("w")}));
+    const QImage goneOn = waylandShot();
+    const double movedOn = differing(stillPaused, goneOn, scene, 24);
+    qInfo("focus taken and given back: %.1f %% of the picture changed while paused with \"w\" held, %.0f %% after Space",
+          100 * movedPaused, 100 * movedOn);
+    QVERIFY2(pausedScreen(stillPaused) && movedPaused < 0.01, "the race went on before Space");
+    QVERIFY2(!pausedScreen(goneOn) && movedOn > 0.1, "Space did not take the race on");
 
     QVERIFY(compositor->type({QStringLiteral("-k"), QStringLiteral("Escape")}));
     QVERIFY2(!waitForShot(look, settingsScreen).isNull(), "Escape did not end the race");

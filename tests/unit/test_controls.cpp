@@ -145,7 +145,7 @@ void ControlsTest::controllersReportBesideTheKeys()
     QVERIFY(controls.held(Control::Forward));
     QVERIFY(!controls.heldBy(ControlSource::Pad, Control::Forward));
 
-    // The left trigger stands for Down; north and Start act once per press.
+    // The left trigger stands for Down; north, east and Start act once per press.
     pad.leftTrigger = 32767;
     pad.north = true;
     ControlSet pressed = report();
@@ -154,9 +154,12 @@ void ControlsTest::controllersReportBesideTheKeys()
     pad.north = false;
     report();
     pad.north = true;
+    pad.east = true;
     pad.start = true;
     pressed = report();
-    QVERIFY(pressed.test(controlBit(Control::Reset)) && pressed.test(controlBit(Control::Leave)));
+    QVERIFY(pressed.test(controlBit(Control::Reset)) && pressed.test(controlBit(Control::Leave))
+            && pressed.test(controlBit(Control::Pause)));
+    QVERIFY(report().none());
     QVERIFY(controls.driveKeys().back);
 
     // The stick leans with the keys, never further than full; a controller that goes lets go
@@ -196,6 +199,8 @@ void ControlsTest::keysStandForControls_data()
     QTest::newRow("m") << int(Qt::Key_M) << "m" << std::optional(Control::Map);
     QTest::newRow("g") << int(Qt::Key_G) << "g" << std::optional(Control::Ghost);
     QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "\b" << std::optional(Control::Restart);
+    QTest::newRow("Space") << int(Qt::Key_Space) << " " << std::optional(Control::Pause);
+    QTest::newRow("Pause") << int(Qt::Key_Pause) << "" << std::optional(Control::Pause);
     QTest::newRow("x") << int(Qt::Key_X) << "x" << none;
     QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << none;
 }

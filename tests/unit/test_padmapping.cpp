@@ -117,8 +117,10 @@ void PadMappingTest::buttonsAndTriggers_data()
         << inputs([](PadInputs &i) { i.west = true; }) << controls([](PadControls &c) { c.brake = true; });
     QTest::newRow("north button resets")
         << inputs([](PadInputs &i) { i.north = true; }) << controls([](PadControls &c) { c.reset = true; });
-    QTest::newRow("Start leaves")
-        << inputs([](PadInputs &i) { i.start = true; }) << controls([](PadControls &c) { c.leave = true; });
+    QTest::newRow("Start pauses")
+        << inputs([](PadInputs &i) { i.start = true; }) << controls([](PadControls &c) { c.pause = true; });
+    QTest::newRow("east button leaves")
+        << inputs([](PadInputs &i) { i.east = true; }) << controls([](PadControls &c) { c.leave = true; });
     QTest::newRow("Back starts afresh")
         << inputs([](PadInputs &i) { i.back = true; }) << controls([](PadControls &c) { c.restart = true; });
     QTest::newRow("both triggers: drive and brake, as \"w\" and Down together")
@@ -143,7 +145,9 @@ void PadMappingTest::twoControllersAtOnce()
     b.reset = true;
     b.stickX = 20000;
     const PadControls both = mergePadControls(a, b);
-    QVERIFY(both.drive && both.reset && !both.brake && !both.leave);
+    QVERIFY(both.drive && both.reset && !both.brake && !both.leave && !both.pause);
+    b.pause = true;
+    QVERIFY(mergePadControls(a, b).pause && mergePadControls(b, a).pause);
     QCOMPARE(both.stickX, 20000);
     b.stickX = 2999;
     QCOMPARE(mergePadControls(a, b).stickX, -3000);
