@@ -245,7 +245,9 @@ int main(int argc, char **argv)
                         mib(referenceGrowth),
                         double(largeRace->kib[0] - smallRace->kib[0]) / double(std::max(1L, referenceGrowth)));
     }
-    std::printf("\nthe menu after the races against the menu before, resident size\n");
+    // The libraries' pages a race brought in (the GL driver and its compiler, the sounds'
+    // plug-ins) stay mapped for the process's life; the rest is what the game holds.
+    std::printf("\nthe menu after the races against the menu before, resident size (and without the libraries)\n");
     for (const AtSize &at : results) {
         const Stop *before = find(at.game, "menu");
         if (!before)
@@ -253,7 +255,9 @@ int main(int argc, char **argv)
         std::printf("  %-10s", qPrintable(at.size));
         for (const char *name : {"menu-after-race", "menu-after-race-2"})
             if (const Stop *later = find(at.game, name))
-                std::printf("  %s %.3f", name, double(later->kib[0]) / double(std::max(1L, before->kib[0])));
+                std::printf("  %s %.3f (%.3f)", name, double(later->kib[0]) / double(std::max(1L, before->kib[0])),
+                            double(later->kib[0] - later->kib[1])
+                                / double(std::max(1L, before->kib[0] - before->kib[1])));
         std::printf("\n");
     }
     std::printf("\nthreads by name at each stop, %s, first run (reference:%s)\n", qPrintable(results.front().size),
