@@ -1,8 +1,11 @@
 #pragma once
 
-// The process's resident size, as the kernel counts it, and where it lies.
+// The process's resident size, as the kernel counts it, where it lies, and its threads.
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <map>
+#include <string>
 #include <unistd.h>
 
 inline long residentKiB()
@@ -78,4 +81,38 @@ inline ResidentParts residentParts()
     }
     std::fclose(smaps);
     return parts;
+}
+
+// The process's threads by name, as the kernel has them (/proc/self/task/*/comm): Mesa names
+// its rasterizer's threads, the toolkit and GStreamer theirs.
+inline std::map<std::string, int> threadsByName()
+{
+    std::map<std::string, int> threads;
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return threads;
+    while (const dirent *task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/comm";
+        FILE *comm = std::fopen(path.c_str(), "r");
+        if (!comm)
+            continue;  // ended since the folder was read
+        char name[64] = "";
+        if (std::fgets(name, sizeof name, comm)) {
+            name[std::strcspn(name, "\n")] = '\0';
+            ++threads[name];
+        }
+        std::fclose(comm);
+    }
+    closedir(tasks);
+    return threads;
+}
+
+inline int threadCount()
+{
+    int count = 0;
+    for (const auto &named : threadsByName())
+        count += named.second;
+    return count;
 }

@@ -1,3 +1,4 @@
+#include "app/allocatorthresholds.h"
 #include "app/commandline.h"
 #include "windows/fullscreenkey.h"
 #include "windows/glpaintengine.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    fixAllocatorThresholds();
     StartOptions options;
     if (const std::optional<int> exitCode = readCommandLine(argc, argv, options))
         return *exitCode;

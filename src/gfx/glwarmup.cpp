@@ -17,7 +17,8 @@ struct KeptContext
 
 KeptContext *kept = nullptr;
 
-// Called as the application object goes, while its display connection is still there.
+// Called as the application object goes, while its display connection is still there, or
+// when the game lets the context go.
 void releaseKeptContext()
 {
     if (kept)
@@ -58,6 +59,14 @@ void keepOpenGLReady(std::unique_ptr<QOffscreenSurface> surface, std::unique_ptr
         return;
     kept = new KeptContext {std::move(surface), std::move(context)};
     qAddPostRoutine(releaseKeptContext);
+}
+
+void letOpenGLReadyGo()
+{
+    if (!kept)
+        return;
+    qRemovePostRoutine(releaseKeptContext);
+    releaseKeptContext();
 }
 
 QOpenGLContext *keptOpenGLContext()

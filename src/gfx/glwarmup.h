@@ -17,8 +17,12 @@ class QOpenGLContext;
 std::unique_ptr<QOpenGLContext> warmUpOpenGL(QOffscreenSurface &surface,
                                              const std::function<void(QOpenGLContext &)> &rehearse);
 
-// Keeps the context and its surface, on the GUI thread, until the application object goes.
+// Keeps the context and its surface, on the GUI thread, until they are let go or the
+// application object goes.
 void keepOpenGLReady(std::unique_ptr<QOffscreenSurface> surface, std::unique_ptr<QOpenGLContext> context);
+// Lets the kept context and its surface go, on the GUI thread, with all the driver keeps for
+// the context: its buffers and its compiled code. Nothing may draw in it any more.
+void letOpenGLReadyGo();
 
 // The context kept ready, or null while there is none.
 QOpenGLContext *keptOpenGLContext();

@@ -11,6 +11,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <QCoreApplication>
 #include <QGLContext>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -18,6 +19,9 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
+#include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 
@@ -25,6 +29,29 @@ namespace {
 
 // The view that holds the kept context, by its context: none while the kept context is free.
 const QGLContext *keptHolder = nullptr;
+
+// The tuning screens open, each holding the kept context, and whether the last of them has
+// gone since one opened: the kept context is then let go as soon as no race draws in it.
+int holds = 0;
+bool letGoWhenFree = false;
+
+// Once the event loop runs again, after the view or the screen that asked has gone wholly (a
+// view's toolkit part still uses its context after the view's own destructor): the kept
+// context goes if nothing holds it, and the allocator gives back the pages freed, the
+// context's and the race's.
+void tidyUpSoon()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QTimer::singleShot(0, application, [] {
+        if (letGoWhenFree && holds == 0 && !keptHolder) {
+            letGoWhenFree = false;
+            letOpenGLReadyGo();
+        }
+        malloc_trim(0);
+    });
+}
 
 // On X a GL context draws in any window of its format. On Wayland a window's buffer was seen to
 // keep the size it first had, after the window grew, when the context drawing in it had been
@@ -75,6 +102,21 @@ void letRaceContextGo(const QGLContext *context)
 {
     if (context == keptHolder)
         keptHolder = nullptr;
+    tidyUpSoon();
+}
+
+RaceContextHold::RaceContextHold()
+{
+    ++holds;
+    letGoWhenFree = false;
+}
+
+RaceContextHold::~RaceContextHold()
+{
+    if (--holds > 0)
+        return;
+    letGoWhenFree = true;
+    tidyUpSoon();
 }
 
 void rehearseRaceFrame(QOpenGLContext &context, const RaceParts &parts, const TrackInfo &track, QSize viewSize,

@@ -29,8 +29,22 @@ std::unique_ptr<QOffscreenSurface> makeRaceContextSurface();
 // free, and the platform lets it draw in the race's window (X), else a new context of the
 // races' format that the view makes for itself.
 QGLContext *contextForRace();
-// Called by a view as it goes: the kept context it held is free for the next race.
+// Called by a view as it goes: the kept context it held is free for the next race. Once the
+// view has gone, the allocator gives back the pages its race freed.
 void letRaceContextGo(const QGLContext *context);
+
+// The kept context is worth its memory (its buffers, the driver's compiled code, some 20 MB)
+// only while a race may start soon: each tuning screen holds it, and once the last hold has
+// gone (back at the menu) and no race draws in it, it is let go; the next tuning screen's
+// preload readies another. Made and destroyed on the GUI thread.
+class RaceContextHold
+{
+public:
+    RaceContextHold();
+    ~RaceContextHold();
+    RaceContextHold(const RaceContextHold &) = delete;
+    RaceContextHold &operator=(const RaceContextHold &) = delete;
+};
 
 // With a context current, on any thread: what a race's first frame draws, once, off the
 // screen, so that the driver has its code for it: the models through the game's program, then

@@ -7,13 +7,16 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
-#include <atomic>
+#include <pthread.h>
+
 #include <system_error>
 
 namespace {
 
-// The GL is readied once, by the game's first preload, and kept ready from then on.
-std::atomic<bool> glReadied {false};
+// The GL is readied by one preload at a time, while no context is kept ready; where the
+// driver could make none, no preload tries again. Both are touched on the GUI thread only.
+bool readying = false;
+bool cannotReady = false;
 
 } // namespace
 
@@ -23,12 +26,16 @@ RacePreload::RacePreload(const TrackInfo &track, const QFont &viewFont, qreal pi
     // The thread works on copies and writes only into the parts, which nobody reads until
     // it has been joined.
     RaceParts *out = parts.get();
-    if (!glReadied.exchange(true) && QOpenGLContext::supportsThreadedOpenGL())
+    if (!keptOpenGLContext() && !readying && !cannotReady && QOpenGLContext::supportsThreadedOpenGL()) {
         glSurface = makeRaceContextSurface();
+        readying = true;
+    }
     QOffscreenSurface *surface = glSurface.get();
     std::unique_ptr<QOpenGLContext> *readied = &glContext;
     try {
         worker = std::thread([out, track, viewFont, pixelRatio, surface, readied] {
+            // Named, so that a look at the process's threads finds it while it works.
+            pthread_setname_np(pthread_self(), "raceparts");
             *out = makeRaceParts(track, viewFont, pixelRatio);
             // The races' context, readied with what this race's first frame will draw, at the
             // size of the handset's screen: the driver's code does not hang on the size.
@@ -40,6 +47,9 @@ RacePreload::RacePreload(const TrackInfo &track, const QFont &viewFont, qreal pi
     } catch (const std::system_error &) {
         // Without a thread to spare the race makes its own parts as it starts.
         parts.reset();
+        if (glSurface)
+            readying = false;
+        glSurface.reset();
     }
 }
 
@@ -59,6 +69,10 @@ void RacePreload::finish()
     if (!worker.joinable())
         return;
     worker.join();
+    if (glSurface) {
+        readying = false;
+        cannotReady = !glContext;
+    }
     if (glContext)
         keepOpenGLReady(std::move(glSurface), std::move(glContext));
     // A surface without a context is let go here, on the GUI thread, as it was made.

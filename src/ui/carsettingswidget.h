@@ -1,6 +1,7 @@
 #ifndef CARSETTINGSWIDGET_H
 #define CARSETTINGSWIDGET_H
 
+#include "race/racecontext.h"
 #include "ui_settingswidget.h"
 
 #include <QPointer>
@@ -49,6 +50,8 @@ private:
 
     // The window of the race Apply opened last, until it is deleted.
     QPointer<QMainWindow> race;
+    // The races' GL context is kept ready while this screen is open.
+    RaceContextHold raceContextHold;
     // The next race's parts, being made while the sliders are set; a race takes them and the
     // next are made once its window has gone.
     std::unique_ptr<RacePreload> preload;

@@ -1,5 +1,6 @@
 #include "windows/stackedwindow.h"
 
+#include "windows/coveredscreens.h"
 #include "windows/windowplace.h"
 
 #include <QApplication>
@@ -119,6 +120,7 @@ void showStackedWindow(QWidget *widget)
         if (const QScreen *screen = widget->screen())
             widget->setGeometry(screen->geometry());
         widget->showFullScreen();
+        letCoveredScreensGo(widget);
         return;
     }
     // Over the window of the screen under it, or the handset's design at the screen's scale
@@ -132,6 +134,7 @@ void showStackedWindow(QWidget *widget)
     widget->showNormal();
     if (!below)
         fitToItsFrame(widget, frame);
+    letCoveredScreensGo(widget);
 }
 
 bool stackedWindowsWindowed()
