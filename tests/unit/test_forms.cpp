@@ -587,8 +587,8 @@ void FormsTest::helpDocumentStyle()
 
     // The seventeen paragraphs of the help, the lines about the computer's keys and the map, the one
     // about game controllers, the one about which tilt sensor steers, the one about the touch
-    // screen's pedals, the fresh start, the menus by controller, and the lines on laps.
-    QCOMPARE(doc->blockCount(), 39);
+    // screen's pedals, the fresh start, the pause, the menus by controller, and the lines on laps.
+    QCOMPARE(doc->blockCount(), 40);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QByteArray where = QByteArray::number(block.blockNumber() + 1);
         const QTextBlockFormat format = block.blockFormat();
@@ -647,7 +647,7 @@ void FormsTest::helpParagraphs_data()
         {"Return, Enter - press the focused button", "Return, Enter"},
         {"F11 - full screen or a window", "F11"},
         {"Game controller - left stick steers with the keys, right trigger or A forward, left trigger or X "
-         "brake and reverse, Y resets track, Back starts afresh, Start leaves the race",
+         "brake and reverse, Y resets track, Back starts afresh, Start pauses and goes on, B leaves the race",
          "Game controller"},
         // Which tilt sensor steers, and when the keys do.
         {"Tilt sensor - the handset's; without it a phone's or tablet's accelerometer (Industrial I/O); "
@@ -655,10 +655,13 @@ void FormsTest::helpParagraphs_data()
          "Tilt sensor"},
         {"Touch screen - the pedals appear at the first touch: drive at the lower right, brake and reverse at "
          "the left, the arrows beside it steer where no tilt sensor does, r and u as the keys, the ring arrow "
-         "starts afresh; a touch elsewhere shows or hides Close",
+         "starts afresh, the button at the top left pauses; a touch elsewhere shows or hides Close",
          "Touch screen"},
         {"Backspace - start afresh: the truck, the crates and the lap back at the start, with the count again",
          "Backspace"},
+        {"Space, Pause - pause the race; Space goes on, Escape leaves. A race also pauses by itself when its "
+         "window loses the focus or is hidden, and waits for Space; the pause screen lists the race's laps",
+         "Space, Pause"},
         {"In the menus - a game controller's D-pad or left stick moves, left/right set a slider, A presses, "
          "B goes back",
          "In the menus"},
