@@ -132,20 +132,24 @@ inline void addTracksToLap()
     QTest::newRow("Track 1") << 1;
 }
 
+// Paint events a widget receives, whoever asked for them, counted while installed as its
+// event filter.
+struct PaintCount : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 // A frame the view has really painted: on a busy machine a view the display has not yet
 // shown paints nothing, and its buffer still reads back the frame before.
 inline QImage paintedFrame(GLWidget *view)
 {
-    struct PaintCount : QObject
-    {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } paintCount;
+    PaintCount paintCount;
     view->installEventFilter(&paintCount);
     for (int attempt = 0; attempt < 100 && !paintCount.paints; ++attempt) {
         view->repaint();

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -66,6 +67,54 @@ std::optional<LapRecord> refuse(QString *error, const QString &why)
 {
     if (error)
         *error = why;
+    return std::nullopt;
+}
+
+// What is wrong with one value of a text, or none.
+using ValueReader = std::function<std::optional<QString>(const QByteArray &key, const QString &value)>;
+
+// The "key value" lines after a text's first line, as the record and the tuning files hold
+// them: blank lines and comments passed over, every key of `keys` once (a key given twice or
+// left out is a damaged file, not a choice), each value taken by `take`. The reason the text
+// is refused, or none; `kind` names it ("record").
+std::optional<QString> readKeyedLines(const QList<QByteArray> &lines, const QList<QByteArray> &keys,
+                                      const char *kind, const ValueReader &take)
+{
+    QSet<QByteArray> seen;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const int space = line.indexOf(' ');
+        const QByteArray key = space < 0 ? line : line.left(space);
+        const QString value = QString::fromLatin1(space < 0 ? QByteArray() : line.mid(space + 1).trimmed());
+        const QString where = QStringLiteral("line %1").arg(i + 1);
+        if (!keys.contains(key))
+            return where + QStringLiteral(" is not part of a %1").arg(QLatin1String(kind));
+        if (seen.contains(key))
+            return where + QStringLiteral(" gives %1 a second time").arg(QString::fromLatin1(key));
+        seen.insert(key);
+        if (const std::optional<QString> wrong = take(key, value))
+            return where + *wrong;
+    }
+    for (const QByteArray &key : keys)
+        if (!seen.contains(key))
+            return QStringLiteral("it gives no %1").arg(QString::fromLatin1(key));
+    return std::nullopt;
+}
+
+// One tuning value of a record or a tuning file, by its key; a key of no tuning value is left be.
+std::optional<QString> readTuningValue(const QByteArray &key, const QString &value, CarSettings &tuning)
+{
+    for (const auto &entry : tuningFields) {
+        if (key != entry.name)
+            continue;
+        bool ok = false;
+        const float number = value.toFloat(&ok);
+        if (!ok || !std::isfinite(number))
+            return QStringLiteral(" is not a number");
+        tuning.*entry.field = number;
+    }
     return std::nullopt;
 }
 
@@ -566,7 +615,7 @@ std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QStr
     LapRecord record;
     record.track = track;
     record.namesGhost = version >= 2;
-    // Every key once: a key given twice or left out is a damaged record, not a choice.
+    // The keys a record of this version gives.
     QList<QByteArray> keys = {"track", "time", "date"};
     if (record.namesGhost)
         keys << "ghost";
@@ -574,68 +623,47 @@ std::optional<LapRecord> parseRecordText(const QByteArray &text, int track, QStr
         keys << "gates";
     for (const auto &entry : tuningFields)
         keys << entry.name;
-    QSet<QByteArray> seen;
     static const QRegularExpression timePattern(QStringLiteral("^(\\d{1,6})\\.(\\d{3})$"));
     static const QRegularExpression ghostPattern(QStringLiteral("^(\\d{1,9}) ([0-9a-f]{8})$"));
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const int space = line.indexOf(' ');
-        const QByteArray key = space < 0 ? line : line.left(space);
-        const QString value = QString::fromLatin1(space < 0 ? QByteArray() : line.mid(space + 1).trimmed());
-        const QString where = QStringLiteral("line %1").arg(i + 1);
-        if (!keys.contains(key))
-            return refuse(error, where + QStringLiteral(" is not part of a record"));
-        if (seen.contains(key))
-            return refuse(error, where + QStringLiteral(" gives %1 a second time").arg(QString::fromLatin1(key)));
-        seen.insert(key);
+    const auto take = [&record, track](const QByteArray &key, const QString &value) -> std::optional<QString> {
         if (key == "track") {
             if (value != QString::number(track))
-                return refuse(error, where + QStringLiteral(" names another track"));
+                return QStringLiteral(" names another track");
         } else if (key == "time") {
             const QRegularExpressionMatch match = timePattern.match(value);
             if (!match.hasMatch())
-                return refuse(error, where + QStringLiteral(" is not a lap time"));
+                return QStringLiteral(" is not a lap time");
             record.lapMs = match.captured(1).toInt() * 1000 + match.captured(2).toInt();
         } else if (key == "date") {
             // In UTC as it is written again, and within the years the text can hold.
             record.date = QDateTime::fromString(value, Qt::ISODate).toUTC();
             if (!record.date.isValid() || record.date.date().year() < 1 || record.date.date().year() > 9999)
-                return refuse(error, where + QStringLiteral(" is not a date"));
+                return QStringLiteral(" is not a date");
         } else if (key == "gates") {
             if (value == QLatin1String("none"))
-                continue;
+                return std::nullopt;
             const QStringList times = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (times.isEmpty() || times.size() > mostRecordGates)
-                return refuse(error, where + QStringLiteral(" gives no gates' times"));
+                return QStringLiteral(" gives no gates' times");
             for (const QString &time : times) {
                 const QRegularExpressionMatch match = timePattern.match(time);
                 if (!match.hasMatch())
-                    return refuse(error, where + QStringLiteral(" is not a list of lap times"));
+                    return QStringLiteral(" is not a list of lap times");
                 record.gateMs.push_back(match.captured(1).toInt() * 1000 + match.captured(2).toInt());
             }
         } else if (key == "ghost") {
             const QRegularExpressionMatch match = ghostPattern.match(value);
             if (value != QLatin1String("none") && !match.hasMatch())
-                return refuse(error, where + QStringLiteral(" names no ghost file"));
+                return QStringLiteral(" names no ghost file");
             if (match.hasMatch())
                 record.ghost = GhostSeal{match.captured(1).toLongLong(), match.captured(2).toUInt(nullptr, 16)};
         } else {
-            for (const auto &entry : tuningFields) {
-                if (key != entry.name)
-                    continue;
-                bool ok = false;
-                const float number = value.toFloat(&ok);
-                if (!ok || !std::isfinite(number))
-                    return refuse(error, where + QStringLiteral(" is not a number"));
-                record.tuning.*entry.field = number;
-            }
+            return readTuningValue(key, value, record.tuning);
         }
-    }
-    for (const QByteArray &key : keys)
-        if (!seen.contains(key))
-            return refuse(error, QStringLiteral("it gives no %1").arg(QString::fromLatin1(key)));
+        return std::nullopt;
+    };
+    if (const std::optional<QString> wrong = readKeyedLines(lines, keys, "record", take))
+        return refuse(error, *wrong);
     if (record.lapMs <= 0)
         return refuse(error, QStringLiteral("its lap took no time"));
     return record;
@@ -847,42 +875,18 @@ std::optional<CarSettings> parseTuningText(const QByteArray &text, int track, QS
         return refuseTuning(error,
                             QStringLiteral("its first line is not \"%1\"").arg(QString::fromLatin1(tuningVersionLine)));
     CarSettings tuning;
-    // Every key once: a key given twice or left out is a damaged file, not a choice.
+    // The keys a tuning file gives.
     QList<QByteArray> keys = {"track"};
     for (const auto &entry : tuningFields)
         keys << entry.name;
-    QSet<QByteArray> seen;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const int space = line.indexOf(' ');
-        const QByteArray key = space < 0 ? line : line.left(space);
-        const QString value = QString::fromLatin1(space < 0 ? QByteArray() : line.mid(space + 1).trimmed());
-        const QString where = QStringLiteral("line %1").arg(i + 1);
-        if (!keys.contains(key))
-            return refuseTuning(error, where + QStringLiteral(" is not part of a tuning"));
-        if (seen.contains(key))
-            return refuseTuning(error, where + QStringLiteral(" gives %1 a second time").arg(QString::fromLatin1(key)));
-        seen.insert(key);
-        if (key == "track") {
-            if (value != QString::number(track))
-                return refuseTuning(error, where + QStringLiteral(" names another track"));
-            continue;
-        }
-        for (const auto &entry : tuningFields) {
-            if (key != entry.name)
-                continue;
-            bool ok = false;
-            const float number = value.toFloat(&ok);
-            if (!ok || !std::isfinite(number))
-                return refuseTuning(error, where + QStringLiteral(" is not a number"));
-            tuning.*entry.field = number;
-        }
-    }
-    for (const QByteArray &key : keys)
-        if (!seen.contains(key))
-            return refuseTuning(error, QStringLiteral("it gives no %1").arg(QString::fromLatin1(key)));
+    const auto take = [&tuning, track](const QByteArray &key, const QString &value) -> std::optional<QString> {
+        if (key == "track")
+            return value == QString::number(track) ? std::nullopt
+                                                   : std::optional<QString>(QStringLiteral(" names another track"));
+        return readTuningValue(key, value, tuning);
+    };
+    if (const std::optional<QString> wrong = readKeyedLines(lines, keys, "tuning", take))
+        return refuseTuning(error, *wrong);
     return tuning;
 }
 

@@ -25,18 +25,6 @@ namespace {
 
 const char *const committedEngine = SOUNDS_DIR "/engine.mp3";
 
-// Paint events the view receives, whoever asked for them.
-struct PaintCount : QObject
-{
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void tap(GameWindow &game, int key, const QString &text)
 {
     game.key(QEvent::KeyPress, key, text, false);
