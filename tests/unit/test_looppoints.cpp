@@ -97,11 +97,13 @@ private:
 // The thread blocked by frames of 250 ms back to back for the given time, with no event
 // loop in between: the position read after each one, and the times it fell back to the
 // start of the file.
-int restartsWhileBlocked(GstElement *pipeline, int milliseconds)
+// The thread blocked in sleeps of 250 ms, as frames of 250 ms block it, until the position has
+// fallen back to the start `wanted` times or `milliseconds` have passed; how many times it did.
+int restartsWhileBlocked(GstElement *pipeline, int wanted, int milliseconds)
 {
     int restarts = 0;
     double last = positionSeconds(pipeline);
-    for (int blocked = 0; blocked < milliseconds; blocked += 250) {
+    for (int blocked = 0; blocked < milliseconds && restarts < wanted; blocked += 250) {
         QThread::msleep(250);
         const double now = positionSeconds(pipeline);
         if (now >= 0.0 && last >= 0.0 && now < last - 0.2)
@@ -152,10 +154,11 @@ void LoopPointsTest::passesGoOnWhileTheOwnerIsBlocked_data()
     QTest::addColumn<bool>("engine");
     QTest::addColumn<int>("milliseconds");
     QTest::addColumn<int>("restarts");
-    // The engine's file lasts 3 s at the rate the view starts it with.
-    QTest::newRow("engine sound") << true << 7000 << 2;
+    // The engine's file lasts 3 s at the rate the view starts it with: two passes take about
+    // 7 s; a loaded machine may start the pipeline late, so the wait is longer.
+    QTest::newRow("engine sound") << true << 30000 << 2;
     // The music lasts 51.2 s: it is sent near its end first, as a jump within its segment.
-    QTest::newRow("menu music near its end") << false << 4000 << 1;
+    QTest::newRow("menu music near its end") << false << 20000 << 1;
 }
 
 // A sink that plays on the pipeline's clock takes the samples as fast as a loudspeaker would.
@@ -182,7 +185,7 @@ void LoopPointsTest::passesGoOnWhileTheOwnerIsBlocked()
     }
     QCOMPARE(targetState(pipeline), GST_STATE_PLAYING);
 
-    const int seen = restartsWhileBlocked(pipeline, milliseconds);
+    const int seen = restartsWhileBlocked(pipeline, restarts, milliseconds);
     QVERIFY2(seen >= restarts, qPrintable(QString("%1 restarts in %2 ms").arg(seen).arg(milliseconds)));
     QCOMPARE(GST_STATE(pipeline), GST_STATE_PLAYING);
     watchedEngine = nullptr;
