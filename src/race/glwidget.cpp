@@ -91,7 +91,10 @@ GLWidget::GLWidget(CarSettings *carSettings, TrackInfo *trackInfo, bool audio, Q
 
     pause = std::make_unique<RacePause>(nullptr);
     connect(pause.get(), &RacePause::padPollDue, this, [this] { pollWhilePaused(); });
-    connect(pause.get(), &RacePause::applicationLeft, this, [this] { pauseForFocus(); });
+    connect(pause.get(), &RacePause::applicationLeft, this, [this] {
+        if (pause->focusWasHad())
+            pauseForFocus();
+    });
 
     useAccelerometerFile(QString::fromLatin1(accelerometerPath));
     useTickClock(monotonicNanoseconds);

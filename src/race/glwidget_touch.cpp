@@ -24,7 +24,13 @@ bool GLWidget::event(QEvent *event)
         return true;
     // The player has turned to another window, or the race's window is hidden or minimised:
     // the race waits for them.
+    case QEvent::WindowActivate:
+        pause->focusTaken();
+        return QGLWidget::event(event);
     case QEvent::WindowDeactivate:
+        if (pause->focusWasHad())
+            pauseForFocus();
+        return QGLWidget::event(event);
     case QEvent::Hide:
         pauseForFocus();
         return QGLWidget::event(event);

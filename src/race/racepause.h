@@ -46,6 +46,11 @@ public:
     // side by side, each taking the keyboard in turn, race on.
     bool followsFocus() const { return focusPauses; }
     void followFocus(bool on) { focusPauses = on; }
+    // The race's window has had the focus. Until then a focus lost is the window system
+    // handing the focus over from the tuning screen, which on a slow machine leaves the
+    // application without an active window for a moment: it is no player turning away.
+    void focusTaken() { focusHad = true; }
+    bool focusWasHad() const { return focusHad; }
 
     // The paused time of the pauses that ended, in nanoseconds.
     qint64 pausedNanoseconds() const { return raceClock.pausedNanoseconds(); }
@@ -62,5 +67,6 @@ private:
     bool tickWasRunning = false;
     bool ended = false;
     bool focusPauses = true;
+    bool focusHad = false;
     QTimer *padPoll = nullptr;
 };

@@ -83,6 +83,7 @@ class RacePauseTest : public QObject
 private slots:
     void lapWithAPauseReadsAsTheLapWithout();
     void pressWaitPressGoesOnWhereItStood();
+    void aFocusLostBeforeTheRaceHadItLeavesItRunning();
     void pausedPictureHoldsWithThePauseScreen();
     void engineFallsSilentWhilePaused();
     void anotherWindowTakingTheFocusPausesUntilSpace();
@@ -325,6 +326,35 @@ void RacePauseTest::hiddenWindowPausesUntilSpace()
     tap(game, Qt::Key_Space, QStringLiteral(" "));
     QVERIFY(!GameViewProbe::paused(game.view));
     QVERIFY(GameViewProbe::ticking(game.view));
+}
+
+// As the race's window opens, the window system hands the focus over from the tuning screen:
+// on a slow machine the application has no active window for a moment. A window that has
+// never had the focus losing it is that hand-over, and the race runs on; once the race's
+// window has had the focus, losing it pauses.
+void RacePauseTest::aFocusLostBeforeTheRaceHadItLeavesItRunning()
+{
+    CarSettings settings;
+    std::unique_ptr<TrackInfo> track(createTrackInfo(1));
+    QMainWindow window;
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.resize(800, 480);
+    GLWidget *view = new GLWidget(&settings, track.get(), false, &window);
+    window.setCentralWidget(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitFor([view] { return GameViewProbe::hasWorld(view) && GameViewProbe::ticking(view); }));
+    QVERIFY(!window.isActiveWindow());
+
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(view, &deactivate);
+    QVERIFY(!GameViewProbe::paused(view));
+    QVERIFY(GameViewProbe::ticking(view));
+
+    QVERIFY(activate(&window));
+    QVERIFY(!GameViewProbe::paused(view));
+    QCoreApplication::sendEvent(view, &deactivate);
+    QVERIFY(GameViewProbe::paused(view));
 }
 
 QTEST_MAIN(RacePauseTest)
