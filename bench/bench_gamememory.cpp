@@ -5,7 +5,8 @@
 // paints one textured quad through the game's program, referenceview.h) in a fresh process on
 // a display of the same size, after 2 s of drawing. Prints the sizes, the race's ratio to the
 // reference, how each grows with the screen against the reference, the menu after the races
-// against the menu before, and the threads by name at each stop.
+// against the menu before, the milliseconds from Apply to each race's first frame, and the
+// threads by name at each stop.
 //   bench_gamememory [runs] [WIDTHxHEIGHT...]    (medians of the runs; 800x480 1920x1080 2560x1440)
 //   bench_gamememory --reference                 (the reference's process: prints its stop line)
 #include "memory/memoryline.h"
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,6 +68,19 @@ const char *const partNames[10] = {"total",     "libraries",     "  of which LLV
                                    "  of which Qt", "heap",      "other anonymous", "shared memory (X)",
                                    "other files", "stacks, rest"};
 
+// The "apply NAME MS" lines: each race's milliseconds from the press of Apply to its frame.
+std::map<std::string, double> readApplies(const QByteArray &output)
+{
+    std::map<std::string, double> applies;
+    for (const QByteArray &line : output.split('\n')) {
+        char name[64] = "";
+        double ms = 0;
+        if (std::sscanf(line.constData(), "apply %63s %lf", name, &ms) == 2)
+            applies[name] = ms;
+    }
+    return applies;
+}
+
 std::vector<Stop> readStops(const QByteArray &output)
 {
     std::vector<Stop> stops;
@@ -86,8 +102,8 @@ std::vector<Stop> readStops(const QByteArray &output)
     return stops;
 }
 
-// One fresh process on a fresh X display of the size given; its stops, none if it failed.
-std::vector<Stop> runOnDisplay(const QString &size, const QString &program, const QStringList &arguments,
+// One fresh process on a fresh X display of the size given; what it printed.
+QByteArray runOnDisplay(const QString &size, const QString &program, const QStringList &arguments,
                                const QString &dataHome)
 {
     QProcess child;
@@ -108,7 +124,7 @@ std::vector<Stop> runOnDisplay(const QString &size, const QString &program, cons
     const QByteArray output = child.readAllStandardOutput();
     if (output.contains("error "))
         std::printf("%s at %s: %s\n", qPrintable(program), qPrintable(size), output.constData());
-    return readStops(output);
+    return output;
 }
 
 // The median of each figure over the runs, stop by stop; the threads' names of the first run.
@@ -155,6 +171,7 @@ struct AtSize
     QString size;
     Stop reference;
     std::vector<Stop> game;
+    std::map<std::string, std::vector<double>> applies;  // every run's
 };
 
 void printAtSize(const AtSize &at)
@@ -202,10 +219,15 @@ int main(int argc, char **argv)
     std::vector<AtSize> results;
     for (const QString &size : sizes) {
         std::vector<std::vector<Stop>> gameRuns, referenceRuns;
+        std::map<std::string, std::vector<double>> applies;
         for (int run = 0; run < runs; ++run) {
             // Alternated, so that the machine's state falls on both alike.
-            std::vector<Stop> reference = runOnDisplay(size, self, {QStringLiteral("--reference")}, dataHome.path());
-            std::vector<Stop> walked = runOnDisplay(size, game, {}, dataHome.path());
+            std::vector<Stop> reference =
+                readStops(runOnDisplay(size, self, {QStringLiteral("--reference")}, dataHome.path()));
+            const QByteArray walk = runOnDisplay(size, game, {}, dataHome.path());
+            std::vector<Stop> walked = readStops(walk);
+            for (const auto &apply : readApplies(walk))
+                applies[apply.first].push_back(apply.second);
             if (reference.size() == 1)
                 referenceRuns.push_back(reference);
             if (!walked.empty())
@@ -216,7 +238,7 @@ int main(int argc, char **argv)
                         gameRuns.size());
             continue;
         }
-        AtSize at{size, medians(referenceRuns).front(), medians(gameRuns)};
+        AtSize at{size, medians(referenceRuns).front(), medians(gameRuns), applies};
         printAtSize(at);
         results.push_back(at);
     }
@@ -258,6 +280,20 @@ int main(int argc, char **argv)
                 std::printf("  %s %.3f (%.3f)", name, double(later->kib[0]) / double(std::max(1L, before->kib[0])),
                             double(later->kib[0] - later->kib[1])
                                 / double(std::max(1L, before->kib[0] - before->kib[1])));
+        std::printf("\n");
+    }
+    // The driver's compiler, handed back at the menu, is read in again for the next race.
+    std::printf("\nApply to the race's first frame, ms (medians): first race, second race\n");
+    for (const AtSize &at : results) {
+        std::printf("  %-10s", qPrintable(at.size));
+        for (const char *name : {"race", "race-2"}) {
+            auto found = at.applies.find(name);
+            if (found == at.applies.end() || found->second.empty())
+                continue;
+            std::vector<double> ms = found->second;
+            std::sort(ms.begin(), ms.end());
+            std::printf("  %s %.1f", name, ms[ms.size() / 2]);
+        }
         std::printf("\n");
     }
     std::printf("\nthreads by name at each stop, %s, first run (reference:%s)\n", qPrintable(results.front().size),

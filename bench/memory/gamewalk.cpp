@@ -2,7 +2,8 @@
 // through its screens by their buttons, twice: the menu, Track 1's tuning screen, Apply, the
 // race for 2 s of drawing, Close, the tuning screen again, Back to Menu. At each stop, once the
 // screen has settled, it prints its resident size by parts and its threads by name, as
-// "stop NAME" lines (see memoryline.h), and ends after the last.
+// "stop NAME" lines (see memoryline.h), and ends after the last. Each race also prints the
+// milliseconds from the press of Apply to its first frame, as "apply NAME MS".
 #include "../startup/firstframe.h"
 #include "memoryline.h"
 
@@ -77,12 +78,14 @@ void closeRace(carSettingsWidget *settings, GLWidget *view, int round)
 
 void apply(carSettingsWidget *settings, int round)
 {
+    const long long pressed = monotonicNs();
     settings->applyButton->click();
     QMainWindow *game = settings->findChild<QMainWindow *>();
     GLWidget *view = game ? game->findChild<GLWidget *>() : nullptr;
     if (!view)
         fail("no-race");
-    new FirstFrame(view, [settings, view, round](long long) {
+    new FirstFrame(view, [settings, view, round, pressed](long long shown) {
+        std::printf("apply %s %.1f\n", round == 0 ? "race" : "race-2", double(shown - pressed) / 1e6);
         after(raceDrawsMs, [settings, view, round] {
             stop(round == 0 ? "race" : "race-2");
             closeRace(settings, view, round);

@@ -4,6 +4,7 @@
 #include "overlay/racemap.h"
 #include "race/raceparts.h"
 #include "overlay/rimmedglyphs.h"
+#include "gfx/drivercode.h"
 #include "gfx/glwarmup.h"
 #include "gfx/modelparts.h"
 #include "gfx/objmodel.h"
@@ -35,6 +36,9 @@ const QGLContext *keptHolder = nullptr;
 int holds = 0;
 bool letGoWhenFree = false;
 
+// The last hand-back of the driver's code, joined when the next begins or the game ends.
+std::unique_ptr<DriverCodeHandBack> handingBack;
+
 // Once the event loop runs again, after the view or the screen that asked has gone wholly (a
 // view's toolkit part still uses its context after the view's own destructor): the kept
 // context goes if nothing holds it, and the allocator gives back the pages freed, the
@@ -48,6 +52,9 @@ void tidyUpSoon()
         if (letGoWhenFree && holds == 0 && !keptHolder) {
             letGoWhenFree = false;
             letOpenGLReadyGo();
+            // No race is left to compile shaders: the driver's compiler goes out of the
+            // menu's memory until the next tuning screen readies a race.
+            handingBack = std::make_unique<DriverCodeHandBack>();
         }
         malloc_trim(0);
     });
