@@ -94,43 +94,39 @@ std::vector<CodeRange> glDriverCodeRanges(const QByteArray &smaps)
     return ranges;
 }
 
-std::uint64_t giveBackGlDriverCode()
+std::uint64_t letGlDriverCodeGo()
 {
-#ifdef MADV_PAGEOUT
     QFile file(QStringLiteral("/proc/self/smaps"));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    std::uint64_t asked = 0;
+    std::uint64_t given = 0;
     for (const CodeRange &range : glDriverCodeRanges(file.readAll())) {
-        // The pages stay the files': reclaiming them loses nothing, and a kernel that cannot
-        // leaves them as they are.
-        if (madvise(reinterpret_cast<void *>(range.start), range.end - range.start, MADV_PAGEOUT) == 0)
-            asked += range.end - range.start;
+        // The mapping holds no page of its own, so its pages come back from the file as they
+        // were; they stay in the page cache, the first memory the kernel takes when short.
+        if (madvise(reinterpret_cast<void *>(range.start), range.end - range.start, MADV_DONTNEED) == 0)
+            given += range.end - range.start;
     }
-    return asked;
-#else
-    return 0;
-#endif
+    return given;
 }
 
-DriverCodeHandBack::DriverCodeHandBack()
+DriverCodeRelease::DriverCodeRelease()
 {
     try {
-        thread = std::thread([this] { asked = giveBackGlDriverCode(); });
+        thread = std::thread([this] { released = letGlDriverCodeGo(); });
     } catch (const std::system_error &) {
         // Without a thread to spare, the menu waits the moment.
-        asked = giveBackGlDriverCode();
+        released = letGlDriverCodeGo();
     }
 }
 
-DriverCodeHandBack::~DriverCodeHandBack()
+DriverCodeRelease::~DriverCodeRelease()
 {
     finish();
 }
 
-std::uint64_t DriverCodeHandBack::finish()
+std::uint64_t DriverCodeRelease::finish()
 {
     if (thread.joinable())
         thread.join();
-    return asked;
+    return released;
 }

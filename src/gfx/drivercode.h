@@ -9,8 +9,8 @@
 // A software GL driver compiles each shader it meets with a compiler of some tens of
 // megabytes. The pages of its code that a race's compiling read stay in the game's resident
 // memory long after the race, as if the menu needed them. They are the files' own pages,
-// unchanged, so the game can hand them back to the kernel once no race is left, and the next
-// race's compiling reads them in again.
+// unchanged, so the game can let them go once no race is left: the next race's compiling maps
+// them again from the page cache, or reads them again from the disk.
 
 struct CodeRange
 {
@@ -21,34 +21,35 @@ struct CodeRange
 
 // The GL driver's mappings in a process's smaps text that hold nothing but the pages of their
 // files: its compiler's and its rasteriser's libraries, mapped read-only, not one page of
-// them written (a read-only mapping with written pages, one that relocations touched, is
-// kept, since handing it back would push those pages to swap).
+// them written: a read-only mapping with written pages (one that relocations touched) is
+// kept, since letting it go would lose what was written and map the file's bytes instead.
 std::vector<CodeRange> glDriverCodeRanges(const QByteArray &smaps);
 
 // Whether a mapped file is one of the GL driver's: LLVM's library, a DRI driver, Mesa's
 // gallium library.
 bool isGlDriverLibrary(const QByteArray &path);
 
-// Asks the kernel to take back this process's GL driver code pages, where the kernel can (on
-// Linux 5.4 and later; elsewhere nothing happens). Returns the bytes of the ranges asked for.
-std::uint64_t giveBackGlDriverCode();
+// Lets this process's GL driver code pages go out of its resident memory: they stay the
+// files' pages in the kernel's page cache and are mapped again as the driver next reads them.
+// Returns the bytes of the ranges let go.
+std::uint64_t letGlDriverCodeGo();
 
-// Hands the driver's code pages back on a thread of its own: reading the process's map and
-// the kernel's reclaiming take some 20 ms, more than a frame of the menu's. Made and let go
-// on the GUI thread, which reads `asked` only after the join; the thread touches nothing but
-// the process's map, its pages and `asked`.
-class DriverCodeHandBack
+// Lets the driver's code pages go on a thread of its own: reading the process's map and
+// unmapping take milliseconds the menu's frames need not wait. Made and let go on the GUI
+// thread, which reads `released` only after the join; the thread touches nothing but the
+// process's map, its pages and `released`.
+class DriverCodeRelease
 {
 public:
-    DriverCodeHandBack();
-    ~DriverCodeHandBack();
-    DriverCodeHandBack(const DriverCodeHandBack &) = delete;
-    DriverCodeHandBack &operator=(const DriverCodeHandBack &) = delete;
+    DriverCodeRelease();
+    ~DriverCodeRelease();
+    DriverCodeRelease(const DriverCodeRelease &) = delete;
+    DriverCodeRelease &operator=(const DriverCodeRelease &) = delete;
 
-    // Waits for the thread; the bytes asked for.
+    // Waits for the thread; the bytes of the ranges let go.
     std::uint64_t finish();
 
 private:
-    std::uint64_t asked = 0;
-    std::thread thread;  // last: it starts once `asked` exists
+    std::uint64_t released = 0;
+    std::thread thread;  // last: it starts once `released` exists
 };

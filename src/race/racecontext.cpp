@@ -36,8 +36,8 @@ const QGLContext *keptHolder = nullptr;
 int holds = 0;
 bool letGoWhenFree = false;
 
-// The last hand-back of the driver's code, joined when the next begins or the game ends.
-std::unique_ptr<DriverCodeHandBack> handingBack;
+// The last release of the driver's code, joined when the next begins or the game ends.
+std::unique_ptr<DriverCodeRelease> releasingCode;
 
 // Once the event loop runs again, after the view or the screen that asked has gone wholly (a
 // view's toolkit part still uses its context after the view's own destructor): the kept
@@ -52,9 +52,7 @@ void tidyUpSoon()
         if (letGoWhenFree && holds == 0 && !keptHolder) {
             letGoWhenFree = false;
             letOpenGLReadyGo();
-            // No race is left to compile shaders: the driver's compiler goes out of the
-            // menu's memory until the next tuning screen readies a race.
-            handingBack = std::make_unique<DriverCodeHandBack>();
+            letDriverCodeGoWhileNoRace();
         }
         malloc_trim(0);
     });
@@ -103,6 +101,14 @@ QGLContext *contextForRace()
     QGLContext *wrapper = QGLContext::fromOpenGLContext(kept);
     keptHolder = wrapper;
     return wrapper;
+}
+
+void letDriverCodeGoWhileNoRace()
+{
+    if (holds > 0 || keptHolder || keptOpenGLContext())
+        return;
+    releasingCode.reset();
+    releasingCode = std::make_unique<DriverCodeRelease>();
 }
 
 void letRaceContextGo(const QGLContext *context)

@@ -33,6 +33,12 @@ QGLContext *contextForRace();
 // view has gone, the allocator gives back the pages its race freed.
 void letRaceContextGo(const QGLContext *context);
 
+// At the menu, while no tuning screen is open: the GL driver, loaded with the display, read
+// its files' pages as it was loaded (and a race's shaders read more), and compiles nothing
+// here. Those pages go out of the game's resident memory, on a thread of their own, to be
+// mapped again by the next tuning screen's warm-up. Called on the GUI thread.
+void letDriverCodeGoWhileNoRace();
+
 // The kept context is worth its memory (its buffers, the driver's compiled code, some 20 MB)
 // only while a race may start soon: each tuning screen holds it, and once the last hold has
 // gone (back at the menu) and no race draws in it, it is let go; the next tuning screen's

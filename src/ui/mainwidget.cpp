@@ -2,6 +2,7 @@
 
 #include "windows/stackedwindow.h"
 #include "world/trackinfo.h"
+#include "race/racecontext.h"
 #include "ui/carsettingswidget.h"
 #include "ui/helpwidget.h"
 #include "ui/menupicture.h"
@@ -59,6 +60,8 @@ mainWidget::mainWidget(QWidget *parent, const MusicFactories &factories)
         else
             startMusic();
     });
+    // The GL driver came with the display; the menu draws nothing with it.
+    QTimer::singleShot(1000, this, [] { letDriverCodeGoWhileNoRace(); });
 }
 
 mainWidget::~mainWidget()

@@ -1,15 +1,14 @@
-// The GL driver's code handed back at the menu: which mappings of a process's smaps are the
+// The GL driver's code let go at the menu: which mappings of a process's smaps are the
 // driver's own unchanged pages, and, with mappings of this test's own files named as the
-// driver's libraries, that the kernel takes back a clean mapping's pages and nothing written.
+// driver's libraries, that a clean mapping's pages leave the resident memory and read as their
+// file again, and that a written one is left as written.
 #include "gfx/drivercode.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <linux/magic.h>
 #include <sys/mman.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -142,13 +141,8 @@ bool listed(const void *start)
 
 void DriverCodeTest::cleanPagesGoBackWrittenStay()
 {
-    // Files on the build's disk, not in memory: the kernel takes back pages it can read again.
     QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/drivercode-XXXXXX"));
     QVERIFY(folder.isValid());
-    struct statfs where {};
-    QCOMPARE(statfs(qPrintable(folder.path()), &where), 0);
-    if (where.f_type == TMPFS_MAGIC)
-        QSKIP("the build is in memory: its files' pages have no disk to be read again from");
     const int size = 8 * 1024 * 1024;
     QByteArray contents(size, '\0');
     for (int i = 0; i < size; ++i)
@@ -181,11 +175,9 @@ void DriverCodeTest::cleanPagesGoBackWrittenStay()
     QVERIFY(listed(cleanPages));
     QVERIFY(!listed(writtenPages));
 
-    DriverCodeHandBack handBack;
-    const std::uint64_t asked = handBack.finish();
-    QVERIFY(asked >= std::uint64_t(size));
-    if (madvise(cleanPages, 4096, MADV_PAGEOUT) != 0)
-        QSKIP("this kernel takes no pages back");
+    DriverCodeRelease release;
+    const std::uint64_t released = release.finish();
+    QVERIFY(released >= std::uint64_t(size));
     QVERIFY2(residentKb(cleanPages) < size / 1024 / 4, qPrintable(QString::number(residentKb(cleanPages))));
     // Nothing is lost: the clean pages read as their file, the written one as written.
     QVERIFY(std::memcmp(cleanPages, contents.constData(), size) == 0);
