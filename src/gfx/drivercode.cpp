@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <system_error>
@@ -112,10 +113,16 @@ std::uint64_t letGlDriverCodeGo()
 DriverCodeRelease::DriverCodeRelease()
 {
     try {
-        thread = std::thread([this] { released = letGlDriverCodeGo(); });
+        thread = std::thread([this] {
+            released = letGlDriverCodeGo();
+            // And the allocator's free pages, some freed by the driver's own threads after
+            // the context went.
+            malloc_trim(0);
+        });
     } catch (const std::system_error &) {
         // Without a thread to spare, the menu waits the moment.
         released = letGlDriverCodeGo();
+        malloc_trim(0);
     }
 }
 

@@ -34,10 +34,10 @@ bool isGlDriverLibrary(const QByteArray &path);
 // Returns the bytes of the ranges let go.
 std::uint64_t letGlDriverCodeGo();
 
-// Lets the driver's code pages go on a thread of its own: reading the process's map and
-// unmapping take milliseconds the menu's frames need not wait. Made and let go on the GUI
-// thread, which reads `released` only after the join; the thread touches nothing but the
-// process's map, its pages and `released`.
+// Lets the driver's code pages go on a thread of its own, then the allocator's free pages:
+// reading the process's map and unmapping take milliseconds the menu's frames need not wait.
+// Made and let go on the GUI thread, which reads `released` only after the join; the thread
+// touches nothing but the process's map, its pages, the allocator and `released`.
 class DriverCodeRelease
 {
 public:
